@@ -1,0 +1,97 @@
+"""An exact model of the trajectory table, independent of the program's code.
+
+Every value is an exact rational; each operation is rounded to a significand of
+`bits` bits (64 for the extended format), ties to even, and a stored value to
+float (24 bits). Zeros carry their sign as IEEE arithmetic gives it.
+"""
+import math
+import struct
+from fractions import Fraction
+
+
+class Real:
+    __slots__ = ("q", "neg_zero")
+
+    def __init__(self, q, neg_zero=False):
+        self.q = Fraction(q)
+        self.neg_zero = neg_zero and self.q == 0
+
+    @staticmethod
+    def of_float(x):
+        return Real(Fraction(x), x == 0 and math.copysign(1, x) < 0)
+
+    def negative(self):
+        return self.q < 0 or self.neg_zero
+
+    def to_python_float(self):
+        return -0.0 if self.neg_zero else float(self.q)  # exact: q fits in a double
+
+
+def round_significand(q, bits):
+    """q rounded to `bits` significant bits, to nearest, ties to even."""
+    if q == 0:
+        return q
+    sign = -1 if q < 0 else 1
+    a = abs(q)
+    e = a.numerator.bit_length() - a.denominator.bit_length()
+    if Fraction(2) ** e > a:
+        e -= 1
+    scale = Fraction(2) ** (bits - 1 - e)  # a * scale lies in [2^(bits-1), 2^bits)
+    x = a * scale
+    n, r = divmod(x.numerator, x.denominator)
+    twice = 2 * r
+    if twice > x.denominator or (twice == x.denominator and n % 2 == 1):
+        n += 1
+    return sign * n / scale
+
+
+def rounded(q, bits, neg_zero):
+    return Real(round_significand(q, bits), neg_zero)
+
+
+def mul(a, b, bits):
+    q = a.q * b.q
+    return rounded(q, bits, q == 0 and a.negative() != b.negative())
+
+
+def div(a, b, bits):
+    q = a.q / b.q
+    return rounded(q, bits, q == 0 and a.negative() != b.negative())
+
+
+def add(a, b, bits):
+    q = a.q + b.q
+    return rounded(q, bits, q == 0 and a.neg_zero and b.neg_zero)
+
+
+def to_float(a):
+    return rounded(a.q, 24, a.neg_zero)
+
+
+def table(alfa, V0, bits=64):
+    """The program's standard output for the input "alfa V0"."""
+    pi, half_turn = Real(Fraction(3.141592)), Real(180)
+    dt, minus_half_g = Real(Fraction(0.1)), Real(Fraction(-4.905))
+    alfaR = to_float(div(mul(Real(alfa), pi, bits), half_turn, bits))
+    angle = alfaR.to_python_float()
+    V0x = to_float(mul(Real.of_float(math.cos(angle)), Real(V0), bits))
+    V0y = to_float(mul(Real.of_float(math.sin(angle)), Real(V0), bits))
+
+    def row(t, h, s):
+        return "T=%.2f s, Vyska=%.2f m, Vzdalenost = %.2f m.\n" % (
+            t.to_python_float(), h.to_python_float(), s.to_python_float())
+
+    t = Real(0)
+    out = ["Zadej uhel hodu:Zadej pocatecni rychlost.", row(t, Real(0), Real(0))]
+    while True:
+        t = to_float(add(t, dt, bits))
+        h = to_float(add(mul(V0y, t, bits), mul(mul(t, minus_half_g, bits), t, bits), bits))
+        s = to_float(mul(V0x, t, bits))
+        out.append(row(t, h, s))
+        if not h.q > 0:
+            return "".join(out)
+
+
+if __name__ == "__main__":
+    import sys
+    sys.stdout.write(table(int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]) if len(sys.argv) > 3 else 64))

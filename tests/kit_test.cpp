@@ -1,0 +1,396 @@
+// Unit tests of the toolkit: the integer and line readers, the writer and the extended type.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/extended.hpp"
+#include "kit/input.hpp"
+#include "kit/output.hpp"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#define fd_of _fileno
+#define fd_close _close
+#define fd_write _write
+inline int make_pipe(int fds[2]) { return _pipe(fds, 4096, _O_BINARY); }
+#else
+#include <unistd.h>
+#define fd_of fileno
+#define fd_close close
+#define fd_write write
+inline int make_pipe(int fds[2]) { return pipe(fds); }
+#endif
+
+namespace {
+
+using kit::IntRead;
+using kit::LineEnd;
+using kit::ReadStatus;
+
+// Input for a reader: a temporary file, or a pipe fed in chunks of a given size by a
+// second thread, so that every block boundary is crossed.
+class Input {
+public:
+    explicit Input(const std::string& bytes, std::size_t chunk = 0)
+    {
+        if (chunk == 0) {
+            file_ = std::tmpfile();
+            std::fwrite(bytes.data(), 1, bytes.size(), file_);
+            std::fflush(file_);
+            std::rewind(file_);
+            fd_ = fd_of(file_);
+            return;
+        }
+        int fds[2];
+        EXPECT_EQ(make_pipe(fds), 0);
+        fd_ = fds[0];
+        feeder_ = std::thread([bytes, chunk, w = fds[1]] {
+            for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+                const std::size_t n = std::min(chunk, bytes.size() - at);
+                if (fd_write(w, bytes.data() + at, static_cast<unsigned>(n)) != static_cast<long>(n))
+                    break;
+            }
+            fd_close(w);
+        });
+    }
+    ~Input()
+    {
+        if (feeder_.joinable())
+            feeder_.join();
+        if (file_ != nullptr)
+            std::fclose(file_);
+        else
+            fd_close(fd_);
+    }
+    int fd() const { return fd_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    std::thread feeder_;
+};
+
+// A writer's output, captured in a temporary file.
+class Output {
+public:
+    Output() : file_(std::tmpfile()), writer_("test", fd_of(file_)) {}
+    ~Output() { std::fclose(file_); }
+    kit::Writer& writer() { return writer_; }
+    // What has reached the file, without flushing the writer.
+    long size_so_far()
+    {
+        std::fseek(file_, 0, SEEK_END);
+        return std::ftell(file_);
+    }
+    std::string text()
+    {
+        writer_.flush();
+        std::rewind(file_);
+        std::string s;
+        char block[4096];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, file_)) > 0;)
+            s.append(block, n);
+        return s;
+    }
+
+private:
+    std::FILE* file_;
+    kit::Writer writer_;
+};
+
+// The rest of the input as the line reader sees it, each line end as '\n'.
+std::string rest_of(kit::Reader& in)
+{
+    std::string rest;
+    while (in.each_char_of_line([&](std::int8_t c) { rest += static_cast<char>(c); }) == LineEnd::line_end)
+        rest += '\n';
+    return rest;
+}
+
+std::string platform_lines(std::string s)
+{
+    if (!kit::os::crlf_line_ends)
+        return s;
+    std::string crlf;
+    for (char c : s) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
+}
+
+struct IntCase {
+    std::string input;
+    ReadStatus status;
+    std::int32_t value;
+    std::string unread;  // through the line reader, so "\r\n" reads as "\n"
+};
+
+const IntCase int_cases[] = {
+    {"42", ReadStatus::ok, 42, ""},
+    {" \t\n\v\f\r-17x", ReadStatus::ok, -17, "x"},
+    {"+5 6", ReadStatus::ok, 5, " 6"},
+    {"12\r\n", ReadStatus::ok, 12, "\n"},
+    {"-0", ReadStatus::ok, 0, ""},
+    {"000000000000000000000000000012 ", ReadStatus::ok, 12, " "},
+    {"-000000000000000000000000002147483648", ReadStatus::ok, INT32_MIN, ""},
+    {"2147483647\n", ReadStatus::ok, INT32_MAX, "\n"},
+    {"-2147483648", ReadStatus::ok, INT32_MIN, ""},
+    {"2147483648", ReadStatus::out_of_range, 0, ""},
+    {"-2147483649 1", ReadStatus::out_of_range, 0, " 1"},
+    {"99999999999999999999999999999999999999y", ReadStatus::out_of_range, 0, "y"},
+    {"-", ReadStatus::no_number, 0, ""},
+    {"-x", ReadStatus::no_number, 0, "x"},
+    {"- 5", ReadStatus::no_number, 0, " 5"},
+    {"+\n3", ReadStatus::no_number, 0, "\n3"},
+    {"--5", ReadStatus::no_number, 0, "-5"},
+    {"x5", ReadStatus::no_number, 0, "x5"},
+    {std::string("\0 5", 3), ReadStatus::no_number, 0, std::string("\0 5", 3)},
+    {"", ReadStatus::end_of_input, 0, ""},
+    {" \n\n ", ReadStatus::end_of_input, 0, ""},
+};
+
+TEST(ReadInt, FollowsTheDecimalRulesAndLeavesTheRestUnread)
+{
+    for (std::size_t chunk : {std::size_t{0}, std::size_t{1}}) {
+        for (const IntCase& c : int_cases) {
+            SCOPED_TRACE("input \"" + c.input + "\", chunk " + std::to_string(chunk));
+            Input input(c.input, chunk);
+            Output sink;
+            kit::Reader in(sink.writer(), input.fd());
+            const IntRead read = in.read_int();
+            EXPECT_EQ(read.status, c.status);
+            if (c.status == ReadStatus::ok) {
+                EXPECT_EQ(read.value, c.value);
+            }
+            EXPECT_EQ(rest_of(in), c.unread);
+        }
+    }
+}
+
+TEST(ReadInt, NumbersTheLinesAndSaysWhatItFound)
+{
+    Input input("1\n2\n\n  x\n");
+    Output sink;
+    kit::Reader in(sink.writer(), input.fd());
+    EXPECT_EQ(in.read_int().value, 1);
+    EXPECT_EQ(in.read_int().value, 2);
+    const IntRead bad = in.read_int();
+    EXPECT_EQ(kit::describe(bad), "radek 4: ocekavano cele cislo, nalezeno \"x\"");
+}
+
+TEST(ReadInt, DescribesEveryFailure)
+{
+    const struct {
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {"5\n", "radek 1: ocekavano cele cislo, nalezen konec vstupu"},
+        {"5\n\n", "radek 2: ocekavano cele cislo, nalezen konec vstupu"},
+        {"5 -\x01", "radek 1: ocekavano cele cislo, nalezeno \"-\\x01\""},
+        {"5\n-", "radek 2: ocekavano cele cislo, nalezeno \"-\" a konec vstupu"},
+        {"5\n\xe1", "radek 2: ocekavano cele cislo, nalezeno \"\\xe1\""},
+        {"5 \"", "radek 1: ocekavano cele cislo, nalezeno \"\\\"\""},
+        {"5 -2147483649", "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"-2147483649\""},
+        {"5 12345678901234567890123456789012345678901234567890",
+         "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"1234567890123456789012345678901234567...\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        Input input(c.input);
+        Output sink;
+        kit::Reader in(sink.writer(), input.fd());
+        EXPECT_EQ(in.read_int().value, 5);
+        EXPECT_EQ(kit::describe(in.read_int()), c.message);
+    }
+}
+
+TEST(ReadInt, CrossesBlockBoundariesWithoutLosingDigits)
+{
+    // Numbers of every length, so that some straddle each block boundary.
+    std::string text;
+    std::vector<std::int32_t> expected;
+    for (std::int32_t i = 0; text.size() < 300000; ++i) {
+        const std::int32_t v = (i % 2 == 0 ? 1 : -1) * static_cast<std::int32_t>((static_cast<std::uint32_t>(i) * 2654435761u) >> (i % 31));
+        expected.push_back(v);
+        text += std::to_string(v) + (i % 7 == 0 ? "\r\n" : " ");
+    }
+    for (std::size_t chunk : {std::size_t{0}, std::size_t{4093}}) {
+        Input input(text, chunk);
+        Output sink;
+        kit::Reader in(sink.writer(), input.fd());
+        for (std::int32_t v : expected) {
+            const IntRead read = in.read_int();
+            ASSERT_TRUE(read.ok());
+            ASSERT_EQ(read.value, v);
+        }
+        EXPECT_EQ(in.read_int().status, ReadStatus::end_of_input);
+    }
+}
+
+TEST(ReadInt, FlushesWhatWasWrittenBeforeItWaits)
+{
+    Input input("7");
+    Output out;
+    kit::Reader in(out.writer(), input.fd());
+    out.writer().print("prompt:");
+    EXPECT_EQ(out.size_so_far(), 0);
+    EXPECT_EQ(in.read_int().value, 7);
+    EXPECT_EQ(out.size_so_far(), 7);
+}
+
+TEST(ReadInt, ReportsAReadError)
+{
+    Output sink;
+    kit::Reader in(sink.writer(), -1);
+    const IntRead read = in.read_int();
+    EXPECT_EQ(read.status, ReadStatus::read_error);
+    EXPECT_EQ(kit::describe(read).rfind("cteni standardniho vstupu selhalo: ", 0), 0u);
+}
+
+struct LineCase {
+    std::string input;
+    std::vector<int> chars;
+    LineEnd end;
+};
+
+const LineCase line_cases[] = {
+    {"987\n", {'9', '8', '7'}, LineEnd::line_end},
+    {"\n", {}, LineEnd::line_end},
+    {"", {}, LineEnd::end_of_input},
+    {"98", {'9', '8'}, LineEnd::end_of_input},
+    {"9\r\n", {'9'}, LineEnd::line_end},
+    {"\r\n", {}, LineEnd::line_end},
+    {"9\r7\n", {'9', 13, '7'}, LineEnd::line_end},
+    {"9\r\r\n", {'9', 13}, LineEnd::line_end},
+    {"9\r", {'9', 13}, LineEnd::end_of_input},
+    {"\r\r", {13, 13}, LineEnd::end_of_input},
+    {std::string("a\0\xe1\x7f\x80\xff\n", 7), {'a', 0, -31, 127, -128, -1}, LineEnd::line_end},
+    {"12\nnot this\n", {'1', '2'}, LineEnd::line_end},
+};
+
+TEST(EachCharOfLine, FollowsTheTextStreamRules)
+{
+    for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+        for (const LineCase& c : line_cases) {
+            SCOPED_TRACE("input \"" + c.input + "\", chunk " + std::to_string(chunk));
+            Input input(c.input, chunk);
+            Output sink;
+            kit::Reader in(sink.writer(), input.fd());
+            std::vector<int> seen;
+            EXPECT_EQ(in.each_char_of_line([&](std::int8_t ch) { seen.push_back(ch); }), c.end);
+            EXPECT_EQ(seen, c.chars);
+        }
+    }
+}
+
+TEST(EachCharOfLine, LeavesTheNextLineUnread)
+{
+    Input input("12\n34\r\n5");
+    Output sink;
+    kit::Reader in(sink.writer(), input.fd());
+    EXPECT_EQ(in.each_char_of_line([](std::int8_t) {}), LineEnd::line_end);
+    EXPECT_EQ(rest_of(in), "34\n5");
+}
+
+TEST(Fixed, RoundsTheExactBinaryValueWithTiesToEven)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {0.125, 2, "0.12"},
+        {0.375, 2, "0.38"},
+        {0.625, 2, "0.62"},
+        {2.675, 2, "2.67"},  // just below the tie in binary
+        {1.005, 2, "1.00"},
+        {0.0078125, 6, "0.007812"},
+        {0.0234375, 6, "0.023438"},
+        {-0.0, 2, "-0.00"},
+        {-0.004, 2, "-0.00"},
+        {-0.005, 2, "-0.01"},  // just beyond the tie in binary
+        {-1e-300, 6, "-0.000000"},
+        {0.0, 6, "0.000000"},
+        {-2.5, 2, "-2.50"},
+        {0.1f, 2, "0.10"},
+        {37.5f, 2, "37.50"},
+        {1e20, 2, "100000000000000000000.00"},
+        {3.4028234663852886e38, 2, "340282346638528859811704183484516925440.00"},
+        {-2147483648.0, 6, "-2147483648.000000"},
+    };
+    for (const auto& c : cases) {
+        Output out;
+        out.writer().fixed(c.value, c.decimals);
+        EXPECT_EQ(out.text(), c.text) << c.value;
+    }
+}
+
+TEST(Print, FillsTheConversionsInOrder)
+{
+    Output out;
+    out.writer().print("Min: %d\nMax: %d\nPrumer:%f\n", std::int32_t{-7}, INT64_MAX, -0.5);
+    out.writer().print("T=%.2f s, %d%%", 0.1f, std::int64_t{INT64_MIN});
+    EXPECT_EQ(out.text(), platform_lines("Min: -7\nMax: 9223372036854775807\nPrumer:-0.500000\n"
+                                         "T=0.10 s, -9223372036854775808%"));
+}
+
+TEST(Print, KeepsOutputLongerThanTheBuffer)
+{
+    Output out;
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        out.writer().print("%d %.2f\n", std::int32_t{i}, i / 8.0);
+        char line[64];
+        std::snprintf(line, sizeof line, "%d %.2f\n", i, i / 8.0);  // glibc rounds exactly too
+        expected += line;
+    }
+    EXPECT_EQ(out.text(), platform_lines(expected));
+}
+
+TEST(Extended, KeepsSixtyFourSignificantBits)
+{
+    using kit::Extended;
+    // 1 + 2^-60 exists with 64 bits, not with 53.
+    EXPECT_EQ((Extended(1.0) + 0x1p-60 + -1.0).to_double(), 0x1p-60);
+    // Ties at the 64th bit go to the even significand.
+    EXPECT_EQ((Extended(1.0) + 0x1p-64 + -1.0).to_double(), 0.0);
+    EXPECT_EQ((Extended(1.0) + 0x3p-64 + -1.0).to_double(), 0x1p-62);
+    // The integers of 64 bits are exact.
+    EXPECT_EQ((Extended(std::int64_t{(1LL << 62) + 1}) + -0x1p62).to_double(), 1.0);
+    EXPECT_EQ(Extended(INT32_MIN).to_double(), -2147483648.0);
+}
+
+TEST(Extended, RoundsOnceToFloatAndToDouble)
+{
+    using kit::Extended;
+    // Straight from 64 bits: 1 + 2^-24 + 2^-60 is above the float midpoint. Through double
+    // it would land on the midpoint and go down to 1.
+    EXPECT_EQ((Extended(1.0) + 0x1p-24 + 0x1p-60).to_float(), 1.0f + 0x1p-23f);
+    // An average just past a double midpoint: the quotient with 64 bits rounds onto the
+    // midpoint and then to the even double, a division in double rounds the other way.
+    const std::int64_t sum = 78606600021494, count = 131011;
+    EXPECT_EQ((Extended(sum) / Extended(count)).to_double(), 600000000.1640625);
+    volatile double dsum = static_cast<double>(sum), dcount = static_cast<double>(count);
+    EXPECT_NE(dsum / dcount, 600000000.1640625);
+}
+
+TEST(Extended, GivesZerosTheSignsOfIeeeArithmetic)
+{
+    using kit::Extended;
+    EXPECT_TRUE(std::signbit((Extended(-0.5) * std::int32_t{0}).to_float()));
+    EXPECT_TRUE(std::signbit((Extended(-0.0) + -0.0).to_double()));
+    EXPECT_FALSE(std::signbit((Extended(-0.0) + 0.0).to_double()));
+    EXPECT_FALSE(std::signbit((Extended(1.5) + -1.5).to_double()));
+    EXPECT_TRUE(std::signbit((Extended(-0.0) * 0.1f).to_float()));
+    EXPECT_TRUE(std::signbit((Extended(std::int32_t{0}) / -3.0).to_double()));
+}
+
+}  // namespace
