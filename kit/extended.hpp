@@ -1,36 +1,52 @@
 // Real arithmetic with a 64-bit significand (the 80-bit extended format), rounded to
 // nearest with ties to even. Values are rounded to float or double only where a program
 // says so, with to_float() and to_double(); every conversion into the type is exact.
+//
+// Where long double is that format (x86-64 with GCC or Clang) the hardware computes;
+// elsewhere, or with KIT_FORCE_SOFT_EXTENDED, an exact software implementation does.
 #pragma once
 
 #include <cfloat>
 #include <cstdint>
 
-#if LDBL_MANT_DIG != 64
-#error "long double is not the 80-bit extended format here; this platform is not supported yet"
+#include "soft_extended.hpp"
+
+#if LDBL_MANT_DIG == 64 && !defined(KIT_FORCE_SOFT_EXTENDED)
+#define KIT_HARDWARE_EXTENDED 1
 #endif
 
 namespace kit {
 
-class Extended {
-public:
-    Extended(std::int32_t v) : v_(v) {}
-    Extended(std::int64_t v) : v_(static_cast<long double>(v)) {}
-    Extended(float v) : v_(v) {}
-    Extended(double v) : v_(v) {}
+#ifdef KIT_HARDWARE_EXTENDED
 
-    friend Extended operator+(Extended a, Extended b) { return Extended(a.v_ + b.v_, exact); }
-    friend Extended operator*(Extended a, Extended b) { return Extended(a.v_ * b.v_, exact); }
-    friend Extended operator/(Extended a, Extended b) { return Extended(a.v_ / b.v_, exact); }
+class HardExtended {
+public:
+    HardExtended(std::int32_t v) : v_(v) {}
+    HardExtended(std::int64_t v) : v_(static_cast<long double>(v)) {}
+    HardExtended(float v) : v_(v) {}
+    HardExtended(double v) : v_(v) {}
+
+    friend HardExtended operator+(HardExtended a, HardExtended b) { return HardExtended(a.v_ + b.v_, exact); }
+    friend HardExtended operator*(HardExtended a, HardExtended b) { return HardExtended(a.v_ * b.v_, exact); }
+    friend HardExtended operator/(HardExtended a, HardExtended b) { return HardExtended(a.v_ / b.v_, exact); }
 
     float to_float() const { return static_cast<float>(v_); }
     double to_double() const { return static_cast<double>(v_); }
+    long double value() const { return v_; }
 
 private:
     enum Exact { exact };
-    Extended(long double v, Exact) : v_(v) {}
+    HardExtended(long double v, Exact) : v_(v) {}
 
     long double v_;
 };
+
+using Extended = HardExtended;
+
+#else
+
+using Extended = SoftExtended;
+
+#endif
 
 }  // namespace kit
