@@ -2,18 +2,19 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 namespace kit {
 
 // Adds v to total; returns false, leaving total as it was, where the sum would leave 64 bits.
+// Branch-free on the signs, which in a long sequence are as good as random.
 inline bool add_checked(std::int64_t& total, std::int64_t v)
 {
-    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
-    constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
-    if (v > 0 ? total > top - v : total < bottom - v)
+    const auto a = static_cast<std::uint64_t>(total), b = static_cast<std::uint64_t>(v);
+    const std::uint64_t sum = a + b;
+    // Overflow: both operands have one sign and the sum the other.
+    if (((a ^ sum) & (b ^ sum)) >> 63 != 0)
         return false;
-    total += v;
+    total = static_cast<std::int64_t>(sum);
     return true;
 }
 

@@ -26,15 +26,13 @@ void Console::fail(std::string_view why)
     stop(program_, why);
 }
 
-void Console::fail(const IntRead& read) { fail(describe(read)); }
-
-void Console::fail_read_error() { fail(describe_read_error(in.error())); }
+void Console::fail_read() { fail(describe(in.failure())); }
 
 std::int32_t Console::need_int()
 {
     const IntRead read = in.read_int();
     if (!read.ok())
-        fail(read);
+        fail_read();
     return read.value;
 }
 

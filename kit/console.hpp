@@ -19,8 +19,8 @@ public:
 
     // Flushes what was written, says "<program>: <why>" on standard error, exits with status 1.
     [[noreturn]] void fail(std::string_view why);
-    [[noreturn]] void fail(const IntRead& read);
-    [[noreturn]] void fail_read_error();
+    // The same for the reader's last failure.
+    [[noreturn]] void fail_read();
 
     // An integer the program cannot go on without: anything else is a failure.
     std::int32_t need_int();

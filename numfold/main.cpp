@@ -6,13 +6,15 @@
 int main()
 {
     kit::Console con("numfold");
-    std::int64_t sum = 0;  // a 32-bit total would wrap on lines of some 29 million characters
 
     con.out.print("Zadejte cislo:");
     // The line ends at its line end or at the end of the input.
-    const kit::LineEnd end = con.in.each_char_of_line([&](std::int8_t c) { sum = sum + (c - 48); });
-    if (end == kit::LineEnd::read_error)
-        con.fail_read_error();
+    const kit::LineTotal line = con.in.total_of_line();
+    if (line.end == kit::LineEnd::read_error)
+        con.fail_read();
+    // Each character c adds c - 48, 48 being the code of '0'. A 64-bit total does not wrap,
+    // as 32 bits would on lines of some 29 million characters.
+    const std::int64_t sum = line.codes - 48 * line.count;
     con.out.print("numfold je %d", sum);
     return con.finish();
 }

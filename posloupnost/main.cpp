@@ -25,7 +25,7 @@ int main()
         if (read.ok())
             num = read.value;
         else if (last != 0 || !read.no_number_follows())
-            con.fail(read);
+            con.fail_read();
         // A zero that no number follows stays in num: it ends the sequence as a second zero.
         if (!(num == 0 && last == 0)) {
             if (!kit::add_checked(sum, num))

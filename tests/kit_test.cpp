@@ -108,7 +108,8 @@ private:
 std::string rest_of(kit::Reader& in)
 {
     std::string rest;
-    while (in.each_char_of_line([&](std::int8_t c) { rest += static_cast<char>(c); }) == LineEnd::line_end)
+    const auto take = [&](const unsigned char* bytes, std::size_t n) { rest.append(reinterpret_cast<const char*>(bytes), n); };
+    while (in.each_run_of_line(take) == LineEnd::line_end)
         rest += '\n';
     return rest;
 }
@@ -182,8 +183,8 @@ TEST(ReadInt, NumbersTheLinesAndSaysWhatItFound)
     kit::Reader in(sink.writer(), input.fd());
     EXPECT_EQ(in.read_int().value, 1);
     EXPECT_EQ(in.read_int().value, 2);
-    const IntRead bad = in.read_int();
-    EXPECT_EQ(kit::describe(bad), "radek 4: ocekavano cele cislo, nalezeno \"x\"");
+    EXPECT_FALSE(in.read_int().ok());
+    EXPECT_EQ(kit::describe(in.failure()), "radek 4: ocekavano cele cislo, nalezeno \"x\"");
 }
 
 TEST(ReadInt, DescribesEveryFailure)
@@ -208,7 +209,8 @@ TEST(ReadInt, DescribesEveryFailure)
         Output sink;
         kit::Reader in(sink.writer(), input.fd());
         EXPECT_EQ(in.read_int().value, 5);
-        EXPECT_EQ(kit::describe(in.read_int()), c.message);
+        EXPECT_FALSE(in.read_int().ok());
+        EXPECT_EQ(kit::describe(in.failure()), c.message);
     }
 }
 
@@ -252,7 +254,7 @@ TEST(ReadInt, ReportsAReadError)
     kit::Reader in(sink.writer(), -1);
     const IntRead read = in.read_int();
     EXPECT_EQ(read.status, ReadStatus::read_error);
-    EXPECT_EQ(kit::describe(read).rfind("cteni standardniho vstupu selhalo: ", 0), 0u);
+    EXPECT_EQ(kit::describe(in.failure()).rfind("cteni standardniho vstupu selhalo: ", 0), 0u);
 }
 
 struct LineCase {
@@ -276,28 +278,72 @@ const LineCase line_cases[] = {
     {"12\nnot this\n", {'1', '2'}, LineEnd::line_end},
 };
 
-TEST(EachCharOfLine, FollowsTheTextStreamRules)
+TEST(LineReading, FollowsTheTextStreamRules)
 {
     for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
         for (const LineCase& c : line_cases) {
             SCOPED_TRACE("input \"" + c.input + "\", chunk " + std::to_string(chunk));
+            {
+                Input input(c.input, chunk);
+                Output sink;
+                kit::Reader in(sink.writer(), input.fd());
+                std::vector<int> seen;
+                EXPECT_EQ(in.each_run_of_line([&](const unsigned char* bytes, std::size_t n) {
+                    for (std::size_t i = 0; i < n; ++i)
+                        seen.push_back(bytes[i] < 128 ? bytes[i] : bytes[i] - 256);
+                }), c.end);
+                EXPECT_EQ(seen, c.chars);
+            }
             Input input(c.input, chunk);
             Output sink;
             kit::Reader in(sink.writer(), input.fd());
-            std::vector<int> seen;
-            EXPECT_EQ(in.each_char_of_line([&](std::int8_t ch) { seen.push_back(ch); }), c.end);
-            EXPECT_EQ(seen, c.chars);
+            const kit::LineTotal total = in.total_of_line();
+            std::int64_t codes = 0;
+            for (int v : c.chars)
+                codes += v;
+            EXPECT_EQ(total.codes, codes);
+            EXPECT_EQ(total.count, static_cast<std::int64_t>(c.chars.size()));
+            EXPECT_EQ(total.end, c.end);
         }
     }
 }
 
-TEST(EachCharOfLine, LeavesTheNextLineUnread)
+TEST(LineReading, LeavesTheNextLineUnread)
 {
     Input input("12\n34\r\n5");
     Output sink;
     kit::Reader in(sink.writer(), input.fd());
-    EXPECT_EQ(in.each_char_of_line([](std::int8_t) {}), LineEnd::line_end);
+    EXPECT_EQ(in.total_of_line().count, 2);
     EXPECT_EQ(rest_of(in), "34\n5");
+}
+
+TEST(LineReading, TotalsEveryByteOfALongLine)
+{
+    // Every byte value but the line feed, over several blocks, against a plain sum.
+    std::string line;
+    std::int64_t codes = 0;
+    for (std::uint32_t i = 0; line.size() < 1500000; ++i) {
+        auto b = static_cast<unsigned char>((i * 2654435761u) >> 24);
+        if (b == '\n' || b == '\r')
+            b = 0x80;
+        line += static_cast<char>(b);
+        codes += b < 128 ? b : b - 256;
+    }
+    Input input(line + "\nx");
+    Output sink;
+    kit::Reader in(sink.writer(), input.fd());
+    const kit::LineTotal total = in.total_of_line();
+    EXPECT_EQ(total.codes, codes);
+    EXPECT_EQ(total.count, static_cast<std::int64_t>(line.size()));
+    EXPECT_EQ(total.end, LineEnd::line_end);
+}
+
+TEST(LineReading, ReportsAReadError)
+{
+    Output sink;
+    kit::Reader in(sink.writer(), -1);
+    EXPECT_EQ(in.total_of_line().end, LineEnd::read_error);
+    EXPECT_EQ(in.failure().status, ReadStatus::read_error);
 }
 
 TEST(Fixed, RoundsTheExactBinaryValueWithTiesToEven)
