@@ -6,12 +6,11 @@
 #include <string>
 
 #include "failure.hpp"
+#include "fixed.hpp"
 
 namespace kit {
 
 namespace {
-// Room for the longest fixed-point double: 309 integer digits, a sign, a point and 16 decimals.
-constexpr std::size_t max_fixed_chars = 330;
 constexpr std::size_t max_integer_chars = 21;
 }  // namespace
 
@@ -31,9 +30,7 @@ void Writer::fixed(double v, int decimals)
 {
     if (sizeof buffer_ - used_ < max_fixed_chars)
         flush();
-    char* const end = buffer_ + sizeof buffer_;
-    // to_chars keeps the sign of a negative value that rounds to zero, and of a negative zero.
-    used_ = static_cast<std::size_t>(std::to_chars(buffer_ + used_, end, v, std::chars_format::fixed, decimals).ptr - buffer_);
+    used_ = static_cast<std::size_t>(to_fixed(buffer_ + used_, v, decimals) - buffer_);
 }
 
 void Writer::print_list(std::string_view format, const PrintArg* args, [[maybe_unused]] std::size_t count)

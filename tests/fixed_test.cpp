@@ -1,0 +1,103 @@
+// The quick fixed-point formatter against the standard library's exact one: every float in
+// a wide range, and random doubles beyond it.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "kit/fixed.hpp"
+
+namespace {
+
+std::string text_of(const char* begin, const char* end) { return std::string(begin, static_cast<std::size_t>(end - begin)); }
+
+std::string library(double v, int decimals)
+{
+    char text[kit::max_fixed_chars];
+    return text_of(text, std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals).ptr);
+}
+
+float float_of(std::uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// Every `step`th float from `from` (inclusive) to `to` (exclusive), given by their bits, with
+// two decimals, and every 61st of them with each other count of decimals.
+void check_floats(std::uint32_t from, std::uint32_t to, std::uint32_t step = 1)
+{
+    long wrong = 0;
+    for (std::uint32_t bits = from; bits < to && wrong < 10; bits += step) {
+        const double v = float_of(bits);
+        for (int decimals = 1; decimals <= 6; ++decimals) {
+            if (decimals != 2 && bits % 61 != 0)
+                continue;
+            char text[kit::max_fixed_chars];
+            const char* end = kit::to_fixed_quick(text, v, decimals);
+            if (end == nullptr || text_of(text, end) != library(v, decimals)) {
+                ++wrong;
+                ADD_FAILURE() << "float bits " << bits << ", " << decimals << " decimals: "
+                              << (end == nullptr ? "not handled" : text_of(text, end)) << ", want " << library(v, decimals);
+            }
+        }
+    }
+}
+
+// All floats from 2^-3 to 2^6, every tie of two decimals among them (0.125, 2.375 and the
+// rest); every 13th float from 2^-12 to 2^24 and beyond, where floats are integers; the
+// subnormals, zeros and tiny negatives. FIXED_ALL_FLOATS=1 asks for every finite float.
+TEST(QuickFixed, MatchesTheLibraryForEveryFloatInAWideRange)
+{
+    if (std::getenv("FIXED_ALL_FLOATS") != nullptr) {
+        check_floats(0, 0x7f800000);
+        check_floats(0x80000000, 0xff800000);
+        return;
+    }
+    const auto bits_of = [](float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    check_floats(bits_of(0x1p-3f), bits_of(0x1p6f));
+    check_floats(bits_of(0x1p-12f), bits_of(0x1p40f), 13);
+    check_floats(0, 3000000);
+    check_floats(bits_of(0x1p-12f) - 3000000, bits_of(0x1p-12f));
+    check_floats(bits_of(-0.0f), bits_of(-0.0f) + 3000000);
+    check_floats(bits_of(-0x1p-7f), bits_of(-0x1p-7f) + 3000000);
+}
+
+TEST(QuickFixed, MatchesTheLibraryForRandomDoubles)
+{
+    std::mt19937_64 rng(4);
+    long handled = 0, wrong = 0;
+    for (int i = 0; i < 2000000 && wrong < 10; ++i) {
+        std::uint64_t bits = rng();
+        if (i % 2 == 0)  // most of them in the range of everyday values
+            bits = (bits & 0x800fffffffffffffu) | static_cast<std::uint64_t>(1023 - 30 + static_cast<int>(rng() % 70)) << 52;
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v))
+            continue;
+        const int decimals = 1 + static_cast<int>(rng() % 6);
+        char text[kit::max_fixed_chars];
+        const char* quick = kit::to_fixed_quick(text, v, decimals);
+        if (quick != nullptr) {
+            ++handled;
+            if (text_of(text, quick) != library(v, decimals)) {
+                ++wrong;
+                ADD_FAILURE() << "double bits " << bits << ", " << decimals << " decimals: " << text_of(text, quick);
+            }
+        }
+        EXPECT_EQ(text_of(text, kit::to_fixed(text, v, decimals)), library(v, decimals));
+    }
+    EXPECT_GT(handled, 300000);  // the quick way is the usual one, not a rare one
+}
+
+}  // namespace
