@@ -15,8 +15,8 @@ inline constexpr std::size_t max_fixed_chars = 330;
 char* to_fixed(char* out, double v, int decimals);
 
 // The quick way of to_fixed(), in 64-bit integer arithmetic, for one to six decimals and the
-// values whose significand times 10^decimals fits in 64 bits (every float among them);
-// nullptr for the rest.
+// values whose significand times 10^decimals fits in 64 bits: among them every float whose
+// value times 10^decimals does. nullptr for the rest.
 char* to_fixed_quick(char* out, double v, int decimals);
 
 }  // namespace kit

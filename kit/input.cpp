@@ -112,6 +112,7 @@ bool Reader::refill()
         return false;
     out_.flush();
     line_ = line_at_pos();
+    consumed_ += static_cast<std::uint64_t>(pos_ - buffer_);
     if (pos_ != buffer_)
         last_used_ = pos_[-1];
     const auto kept = static_cast<std::size_t>(end_ - pos_);

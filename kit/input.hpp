@@ -96,6 +96,9 @@ public:
 
     const ReadFailure& failure() const { return failure_; }
 
+    // How many bytes of the input have been used up.
+    std::uint64_t consumed() const { return consumed_ + static_cast<std::uint64_t>(pos_ - buffer_); }
+
 private:
     static bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     // Eight bytes from p, the first in the lowest byte, whatever the machine's byte order.
@@ -147,7 +150,8 @@ private:
     const unsigned char* counted_;
     bool ended_ = false;
     int error_ = 0;
-    unsigned char last_used_ = 0;  // the final byte of the blocks used up, for line numbers
+    unsigned char last_used_ = 0;
+    std::uint64_t consumed_ = 0;  // the bytes of the blocks used up  // the final byte of the blocks used up, for line numbers
     ReadFailure failure_;
     // The bytes not yet used are [pos_, end_); *end_ is always 0, a byte that is neither white
     // space nor a digit, so the scanning loops stop there without a bounds check of their own.

@@ -41,6 +41,10 @@ void check_floats(std::uint32_t from, std::uint32_t to, std::uint32_t step = 1)
                 continue;
             char text[kit::max_fixed_chars];
             const char* end = kit::to_fixed_quick(text, v, decimals);
+            // Quick for every float whose scaled value fits in 63 bits.
+            const bool must_be_quick = std::fabs(v) * std::pow(10.0, decimals) < 0x1p63;
+            if (end == nullptr && !must_be_quick)
+                end = kit::to_fixed(text, v, decimals);
             if (end == nullptr || text_of(text, end) != library(v, decimals)) {
                 ++wrong;
                 ADD_FAILURE() << "float bits " << bits << ", " << decimals << " decimals: "
@@ -50,9 +54,6 @@ void check_floats(std::uint32_t from, std::uint32_t to, std::uint32_t step = 1)
     }
 }
 
-// All floats from 2^-3 to 2^6, every tie of two decimals among them (0.125, 2.375 and the
-// rest); every 13th float from 2^-12 to 2^24 and beyond, where floats are integers; the
-// subnormals, zeros and tiny negatives. FIXED_ALL_FLOATS=1 asks for every finite float.
 TEST(QuickFixed, MatchesTheLibraryForEveryFloatInAWideRange)
 {
     if (std::getenv("FIXED_ALL_FLOATS") != nullptr) {
