@@ -165,6 +165,9 @@ private:
 template <class Take>
 LineEnd Reader::each_run_of_line(Take&& take)
 {
+    // The count of lines is brought up to pos_, so that the line ends met here can add to it.
+    line_ = line_at_pos();
+    counted_ = pos_;
     for (;;) {
         auto* nl = static_cast<unsigned char*>(std::memchr(pos_, '\n', static_cast<std::size_t>(end_ - pos_)));
         unsigned char* stop = nl != nullptr ? nl : end_;

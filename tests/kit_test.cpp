@@ -187,6 +187,20 @@ TEST(ReadInt, NumbersTheLinesAndSaysWhatItFound)
     EXPECT_EQ(kit::describe(in.failure()), "radek 4: ocekavano cele cislo, nalezeno \"x\"");
 }
 
+TEST(ReadInt, CountsTheLinesBeforeAndAfterALineIsTotalled)
+{
+    // Found by fuzzing: the line end before a failure was lost when the rest of the line
+    // was read next.
+    Input input("\n\xc8\n");
+    Output sink;
+    kit::Reader in(sink.writer(), input.fd());
+    EXPECT_FALSE(in.read_int().ok());
+    EXPECT_EQ(in.failure().line, 2);
+    EXPECT_EQ(in.total_of_line().count, 1);
+    EXPECT_EQ(in.read_int().status, ReadStatus::end_of_input);
+    EXPECT_EQ(in.failure().line, 2);
+}
+
 TEST(ReadInt, DescribesEveryFailure)
 {
     const struct {
