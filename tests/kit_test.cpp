@@ -15,11 +15,21 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #define fd_of _fileno
 #define fd_close _close
 #define fd_write _write
 inline int make_pipe(int fds[2]) { return _pipe(fds, 4096, _O_BINARY); }
+// The C runtime's tmpfile() names its files by a count of its own, which test processes
+// running side by side share: a name of this process's own, deleted when closed ("D").
+inline std::FILE* scratch_file()
+{
+    static int count = 0;
+    const std::string name = "kit_test_" + std::to_string(_getpid()) + "_" + std::to_string(count++) + ".tmp";
+    return std::fopen(name.c_str(), "w+bD");
+}
 #else
+inline std::FILE* scratch_file() { return std::tmpfile(); }
 #include <unistd.h>
 #define fd_of fileno
 #define fd_close close
@@ -40,7 +50,7 @@ public:
     explicit Input(const std::string& bytes, std::size_t chunk = 0)
     {
         if (chunk == 0) {
-            file_ = std::tmpfile();
+            file_ = scratch_file();
             std::fwrite(bytes.data(), 1, bytes.size(), file_);
             std::fflush(file_);
             std::rewind(file_);
@@ -79,7 +89,7 @@ private:
 // A writer's output, captured in a temporary file.
 class Output {
 public:
-    Output() : file_(std::tmpfile()), writer_("test", fd_of(file_)) {}
+    Output() : file_(scratch_file()), writer_("test", fd_of(file_)) {}
     ~Output() { std::fclose(file_); }
     kit::Writer& writer() { return writer_; }
     // What has reached the file, without flushing the writer.
