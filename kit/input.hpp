@@ -65,7 +65,7 @@ public:
     IntRead read_int()
     {
         // The usual case inline and at full speed, without a branch on the sign: a few
-        // white-space bytes, then at most 15 digits that end inside the bytes at hand (the
+        // white-space bytes, then at most ten digits that end inside the bytes at hand (the
         // buffer has room to look 16 bytes past their end), and a value in range. The scan
         // works on a local copy of the position, which a byte read could otherwise be taken
         // to change.
@@ -76,10 +76,12 @@ public:
         const unsigned char* const q = p + (negative | (*p == '+'));
         const std::uint64_t high = load8(q) - 0x3030303030303030u, low = load8(q + 8) - 0x3030303030303030u;
         const int n_high = digits_at_start(high), n_low = digits_at_start(low);
+        // At most ten digits here, which 32 bits need: two more after the first eight.
         const int n = n_high < 8 ? n_high : 8 + n_low;
-        const std::uint64_t v = n_high < 8 ? digits_value(high, n_high)
-                                           : digits_value(high, 8) * powers_of_ten[n_low] + digits_value(low, n_low);
-        if (static_cast<unsigned>(n - 1) >= 15u || q + n == end_ || v > 2147483647u + negative)
+        const std::uint64_t d8 = low & 0xff, d9 = (low >> 8) & 0xff;
+        const std::uint64_t tail = n_low == 0 ? 0 : n_low == 1 ? d8 : d8 * 10 + d9;
+        const std::uint64_t v = n_high < 8 ? digits_value(high, n_high) : digits_value(high, 8) * powers_of_ten[n_low] + tail;
+        if (static_cast<unsigned>(n - 1) >= 10u || q + n == end_ || v > 2147483647u + negative)
             return read_int_slowly(const_cast<unsigned char*>(p));
         pos_ = const_cast<unsigned char*>(q + n);
         return {ReadStatus::ok, static_cast<std::int32_t>(static_cast<std::uint32_t>((v ^ (0 - negative)) + negative))};
