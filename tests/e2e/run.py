@@ -102,6 +102,15 @@ def lobtab_tests():
     with open(os.path.join(HERE, "lobtab_72_206.txt"), "rb") as f:
         expect("angle 72, speed 206", "lobtab", "72\n206\n", f.read())
 
+    # The float time drifts from the step number: its second decimal first runs one ahead
+    # after about 232 s.
+    out = run("lobtab", b"90 1500").stdout.decode()
+    times = [line.split(" ")[0][2:] for line in out.splitlines()[1:]]
+    first = next(i for i, t in enumerate(times, 1) if t != "%.2f" % (i / 10))
+    check("lobtab: the time column drifts after about 232 s",
+          232.0 <= first / 10 < 233.0 and times[first - 1] == "%.2f" % ((first + 0.1) / 10), (first, times[first - 1]))
+    expect("model 90 1500", "lobtab", "90 1500\n", lobtab_model.table(90, 1500))
+
     # Against the exact model, on tables of many shapes.
     rng = random.Random(20261222)
     pairs = [(rng.randint(-400, 400), rng.randint(-60, 60)) for _ in range(60)]
