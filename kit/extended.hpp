@@ -32,7 +32,6 @@ public:
 
     float to_float() const { return static_cast<float>(v_); }
     double to_double() const { return static_cast<double>(v_); }
-    long double value() const { return v_; }
 
 private:
     enum Exact { exact };
