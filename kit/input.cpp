@@ -161,6 +161,8 @@ LineEnd Reader::line_ended_by_input()
 
 IntRead Reader::read_int_slowly(unsigned char* p)
 {
+    // One byte at a time, for a number that reaches the end of the bytes at hand, and for
+    // failures.
     for (;;) {
         if (is_space(*p)) {
             ++p;
@@ -173,13 +175,7 @@ IntRead Reader::read_int_slowly(unsigned char* p)
             p = pos_;
         }
     }
-    return read_number_slowly(p);
-}
 
-IntRead Reader::read_number_slowly(unsigned char* p)
-{
-    // One byte at a time, for a number that reaches the end of the bytes at hand, and for
-    // failures.
     const unsigned char sign = *p == '-' || *p == '+' ? *p : 0;
     const bool negative = sign == '-';
     if (sign != 0) {

@@ -139,7 +139,6 @@ private:
     IntRead fail(ReadStatus status);
     IntRead ended();
     IntRead read_int_slowly(unsigned char* p);
-    IntRead read_number_slowly(unsigned char* p);
     IntRead refuse_digits(const unsigned char* p, std::uint64_t so_far);
     LineEnd line_ended_by_input();
     long line_at_pos() const;
