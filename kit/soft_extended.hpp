@@ -21,15 +21,15 @@ public:
     {
         normalize();
     }
-    SoftExtended(float v) { unpack<24, 8>(bits_of<std::uint32_t>(v)); }
-    SoftExtended(double v) { unpack<53, 11>(bits_of<std::uint64_t>(v)); }
+    SoftExtended(float v) { unpack<24, 8>(bit_cast<std::uint32_t>(v)); }
+    SoftExtended(double v) { unpack<53, 11>(bit_cast<std::uint64_t>(v)); }
 
     friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return add(a, b); }
     friend SoftExtended operator*(SoftExtended a, SoftExtended b) { return multiply(a, b); }
     friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return divide(a, b); }
 
-    float to_float() const { return value_of<float>(static_cast<std::uint32_t>(pack<24, 8>())); }
-    double to_double() const { return value_of<double>(pack<53, 11>()); }
+    float to_float() const { return bit_cast<float>(static_cast<std::uint32_t>(pack<24, 8>())); }
+    double to_double() const { return bit_cast<double>(pack<53, 11>()); }
 
     // The value (-1)^negative * significand * 2^exponent, where a non-zero significand has
     // its top bit set; for tests.
@@ -53,21 +53,14 @@ private:
 
     SoftExtended() = default;
 
-    template <class Bits, class Real>
-    static Bits bits_of(Real v)
+    // The same bits seen as another type of the same size: a float as its encoding and back.
+    template <class To, class From>
+    static To bit_cast(From from)
     {
-        static_assert(sizeof(Bits) == sizeof(Real), "sizes differ");
-        Bits b;
-        std::memcpy(&b, &v, sizeof b);
-        return b;
-    }
-    template <class Real, class Bits>
-    static Real value_of(Bits b)
-    {
-        static_assert(sizeof(Bits) == sizeof(Real), "sizes differ");
-        Real v;
-        std::memcpy(&v, &b, sizeof v);
-        return v;
+        static_assert(sizeof(To) == sizeof(From), "sizes differ");
+        To to;
+        std::memcpy(&to, &from, sizeof to);
+        return to;
     }
 
     static int leading_zeros(std::uint64_t x)
