@@ -93,7 +93,11 @@ bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 std::string show(const SoftExtended& v)
 {
-    return std::string(v.negative() ? "-" : "+") + std::to_string(v.significand()) + "*2^" + std::to_string(v.exponent());
+    std::string text(1, v.negative() ? '-' : '+');
+    text += std::to_string(v.significand());
+    text += "*2^";
+    text += std::to_string(v.exponent());
+    return text;
 }
 
 TEST(ExtendedAgainstHardware, ON_HARDWARE(Arithmetic))
