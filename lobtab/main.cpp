@@ -1,10 +1,10 @@
 // lobtab: the trajectory table of a body thrown at angle alfa with speed V0,
 // in time steps of 0.1 s, until it is back at or below its launch height.
-#include <cmath>
 #include <cstdint>
 
 #include "kit/console.hpp"
 #include "kit/extended.hpp"
+#include "kit/trig.hpp"
 
 using kit::Extended;
 
@@ -23,8 +23,8 @@ int main()
 
     float t = 0;
     const float alfaR = (Extended(alfa) * pi / half_turn).to_float();
-    const float V0x = (Extended(std::cos(double(alfaR))) * V0).to_float();
-    const float V0y = (Extended(std::sin(double(alfaR))) * V0).to_float();
+    const float V0x = (Extended(kit::cos(alfaR)) * V0).to_float();
+    const float V0y = (Extended(kit::sin(alfaR)) * V0).to_float();
     float s = 0;
     float h = 0;
 

@@ -2,11 +2,15 @@
 
 Every value is an exact rational; each operation is rounded to a significand of
 `bits` bits (64 for the extended format), ties to even, and a stored value to
-float (24 bits). Zeros carry their sign as IEEE arithmetic gives it.
+float (24 bits). Zeros carry their sign as IEEE arithmetic gives it. Sine and
+cosine are the exact values correctly rounded to double (mpmath, 256 bits, then
+one rounding to 53 bits), whatever this machine's C library gives.
 """
 import math
 import struct
 from fractions import Fraction
+
+import mpmath
 
 
 class Real:
@@ -45,6 +49,23 @@ def round_significand(q, bits):
     return sign * n / scale
 
 
+def sin_cos(angle):
+    """sin and cos of a double, each correctly rounded to double. 256 bits put the value
+    far nearer than any float argument's sine or cosine comes to a midpoint between
+    two doubles (2^-36 of an ulp), so the second rounding is the one of the exact value."""
+    if angle == 0:
+        return Real.of_float(angle), Real(1)
+    with mpmath.workprec(256):
+        x = mpmath.mpf(angle)
+        return tuple(Real(round_significand(exact(v), 53)) for v in (mpmath.sin(x), mpmath.cos(x)))
+
+
+def exact(v):
+    """The value of an mpmath number as a fraction (its mantissa carries no sign)."""
+    q = Fraction(v.man) * Fraction(2) ** v.exp
+    return -q if v < 0 else q
+
+
 def rounded(q, bits, neg_zero):
     return Real(round_significand(q, bits), neg_zero)
 
@@ -73,9 +94,9 @@ def table(alfa, V0, bits=64):
     pi, half_turn = Real(Fraction(3.141592)), Real(180)
     dt, minus_half_g = Real(Fraction(0.1)), Real(Fraction(-4.905))
     alfaR = to_float(div(mul(Real(alfa), pi, bits), half_turn, bits))
-    angle = alfaR.to_python_float()
-    V0x = to_float(mul(Real.of_float(math.cos(angle)), Real(V0), bits))
-    V0y = to_float(mul(Real.of_float(math.sin(angle)), Real(V0), bits))
+    sin, cos = sin_cos(alfaR.to_python_float())
+    V0x = to_float(mul(cos, Real(V0), bits))
+    V0y = to_float(mul(sin, Real(V0), bits))
 
     def row(t, h, s):
         return "T=%.2f s, Vyska=%.2f m, Vzdalenost = %.2f m.\n" % (
