@@ -37,11 +37,11 @@ def digit_sum(line):
 
 
 def numfold(data):
-    """numfold's standard output for the input data."""
+    """numfold's standard output for the input data, and None: every input has a total."""
     line = data.split(b"\n", 1)[0] if b"\n" in data else data
     if b"\n" in data and line.endswith(b"\r"):
         line = line[:-1]
-    return NUMFOLD_PROMPT + b"numfold je %d" % digit_sum(line)
+    return NUMFOLD_PROMPT + b"numfold je %d" % digit_sum(line), None
 
 
 def average(total, count):
