@@ -91,6 +91,25 @@ def test_against_the_model(programs, alfa, V0):
     programs.expect("lobtab", "%d %d\n" % (alfa, V0), references.table(alfa, V0))
 
 
+@pytest.mark.parametrize("alfa, V0, exact_row", cases([
+    # glibc's sine of the angle of 148 degrees is one ulp low, and so is MinGW-w64's; the
+    # stored V0y then is the float below, and the heights print 4 or 8 m higher.
+    ("angle 148, glibc's sine", 148, -537265086, row("0.10", "-28470740.00", "45562648.00")),
+    ("angle 148, glibc's sine, a faster throw", 148, -1517436909, row("0.10", "-80411984.00", "128685904.00")),
+    # MinGW-w64's sine (the x87 fsincos) of the angles of 180 and 360 degrees, where it is
+    # tiny, is tens of ulps off; the heights print 0.01 lower.
+    ("angle 180, x87's sine", 180, 94193897, row("10.10", "96.94", "-951358592.00")),
+    ("angle 180, x87's sine, thrown down", 180, -2023722225, row("0.10", "-127.11", "202372224.00")),
+    ("angle 360, x87's sine", 360, -2138122624, row("3.30", "8806.32", "-7055802368.00")),
+]))
+def test_where_the_c_libraries_round_sine_differently(programs, alfa, V0, exact_row):
+    """Inputs whose table prints differently with the C libraries' sine; the program's own,
+    correctly rounded, gives the exact model's table on every platform."""
+    want = references.table(alfa, V0)
+    assert exact_row in want
+    programs.expect("lobtab", "%d %d\n" % (alfa, V0), want)
+
+
 @pytest.mark.parametrize("data, stdout, message", cases([
     ("a letter", "x", "Zadej uhel hodu:", 'radek 1: ocekavano cele cislo, nalezeno "x"'),
     ("a letter for the speed", "45\n\nx", PROMPTS, 'radek 3: ocekavano cele cislo, nalezeno "x"'),
