@@ -25,9 +25,7 @@
 //    result across a midpoint: 55 bits more than needed.
 #include "trig.hpp"
 
-#include <array>
 #include <bit>
-#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -40,7 +38,7 @@ constexpr int frac_words = 5;  // 160 bits below the point
 // A non-negative fixed-point number: word[frac_words] is the whole part, word[k] below it
 // weighs 2^(32 * (k - frac_words)). Operations truncate (toward zero).
 struct Fixed {
-    std::array<std::uint32_t, frac_words + 1> word{};
+    std::uint32_t word[frac_words + 1] = {};
 };
 
 constexpr Fixed whole(std::uint32_t v)
@@ -66,7 +64,7 @@ constexpr Fixed operator-(const Fixed& a, const Fixed& b)  // a >= b
 constexpr Fixed operator*(const Fixed& a, const Fixed& b)
 {
     constexpr int n = frac_words + 1;
-    std::array<std::uint32_t, 2 * n> full{};
+    std::uint32_t full[2 * n] = {};
     for (int i = 0; i < n; ++i) {
         std::uint64_t carry = 0;
         for (int j = 0; j < n; ++j) {
@@ -152,11 +150,11 @@ Reduced reduce(std::uint32_t m, int e)
 {
     // y = m * A modulo 4, where A = 2^e * 2/pi modulo 4 is made of the bits of 2/pi from bit
     // e - 1 (weight 2) on: the bits before it would add only multiples of 4 to y.
-    std::array<std::uint32_t, reduction_words> y{};  // most significant word first
+    std::uint32_t y[reduction_words] = {};  // most significant word first
     std::uint64_t carry = 0;
     for (int k = reduction_words - 1; k >= 0; --k) {
         const std::uint64_t t = std::uint64_t{m} * two_over_pi_bits(e + 1 + 32 * k) + carry;
-        y[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(t);
+        y[k] = static_cast<std::uint32_t>(t);
         carry = t >> 32;
     }
     Reduced r;
@@ -169,28 +167,27 @@ Reduced reduce(std::uint32_t m, int e)
         r.negative = true;
         std::uint32_t borrow = 0;
         for (int k = reduction_words - 1; k >= 0; --k) {
-            const std::uint64_t t = std::uint64_t{0} - y[static_cast<std::size_t>(k)] - borrow;
-            y[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(t);
+            const std::uint64_t t = std::uint64_t{0} - y[k] - borrow;
+            y[k] = static_cast<std::uint32_t>(t);
             borrow = static_cast<std::uint32_t>(t >> 63);
         }
     }
 
     // Normalize the rest to [1/2, 1) and keep its first 160 bits, then times pi/2.
-    int zeros = 0;
-    std::size_t first = 0;
-    while (first < y.size() && y[first] == 0) {
+    int zeros = 0, first = 0;
+    while (first < reduction_words && y[first] == 0) {
         ++first;
         zeros += 32;
     }
-    if (first == y.size())
+    if (first == reduction_words)
         return r;  // y whole: only x = 0, which never comes here
     const int lead = std::countl_zero(y[first]);
     zeros += lead;
     Fixed rest;
     for (int k = 0; k < frac_words; ++k) {
-        const std::size_t at = first + static_cast<std::size_t>(k);
-        std::uint64_t pair = std::uint64_t{at < y.size() ? y[at] : 0} << 32;
-        if (at + 1 < y.size())
+        const int at = first + k;
+        std::uint64_t pair = std::uint64_t{at < reduction_words ? y[at] : 0} << 32;
+        if (at + 1 < reduction_words)
             pair |= y[at + 1];
         rest.word[frac_words - 1 - k] = static_cast<std::uint32_t>(pair << lead >> 32);
     }
@@ -202,11 +199,14 @@ Reduced reduce(std::uint32_t m, int e)
 // 1/n! for n up to 38: the terms of S and C that matter. The first left out, u^19/39! in S
 // and u^20/40! in C, is below 2^-165 for u <= (pi/4)^2.
 constexpr int last_term = 38;
-constexpr std::array<Fixed, last_term + 1> inverse_factorial = [] {
-    std::array<Fixed, last_term + 1> c;
-    c[0] = whole(1);
+struct InverseFactorials {
+    Fixed of[last_term + 1];
+};
+constexpr InverseFactorials inverse_factorial = [] {
+    InverseFactorials c;
+    c.of[0] = whole(1);
     for (int n = 1; n <= last_term; ++n)
-        c[static_cast<std::size_t>(n)] = c[static_cast<std::size_t>(n - 1)] / static_cast<std::uint32_t>(n);
+        c.of[n] = c.of[n - 1] / static_cast<std::uint32_t>(n);
     return c;
 }();
 
@@ -215,9 +215,9 @@ constexpr std::array<Fixed, last_term + 1> inverse_factorial = [] {
 Fixed alternating_series(const Fixed& u, int first)
 {
     int n = last_term - (last_term - first) % 2;
-    Fixed sum = inverse_factorial[static_cast<std::size_t>(n)];
+    Fixed sum = inverse_factorial.of[n];
     for (n -= 2; n >= first; n -= 2)
-        sum = inverse_factorial[static_cast<std::size_t>(n)] - u * sum;
+        sum = inverse_factorial.of[n] - u * sum;
     return sum;
 }
 
