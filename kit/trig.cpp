@@ -5,24 +5,28 @@
 //     32-bit words. The bits of 2/pi that would only add multiples of 4 are skipped, so the
 //     window is short at every exponent, and the product of m (24 bits) with the window is
 //     exact. Then x = k * pi/2 + r with k the whole number nearest to y and |r| <= pi/4.
-//  2. r = M * 2^-z with 1/2 <= M < 2 in fixed point: sin r = r * S(r^2) and cos r = C(r^2),
-//     with S(u) = 1 - u/3! + u^2/5! - ... and C(u) = 1 - u/2! + u^2/4! - ... summed in fixed
-//     point until the terms vanish. Keeping the power of two apart holds the relative
-//     precision for the tiny r near a multiple of pi/2 and for the tiny floats.
+//  2. r = M * 2^-z with M < 2 in fixed point: sin r = r * S(r^2) and cos r = C(r^2), with
+//     S(u) = 1 - u/3! + u^2/5! - ... and C(u) = 1 - u/2! + u^2/4! - ... by Horner's rule in
+//     fixed point, as far as the terms matter. Keeping the power of two apart holds the
+//     relative precision for the tiny r near a multiple of pi/2 and for the tiny floats.
 //  3. One rounding of the fixed-point result to double, to nearest with ties to even.
 //
 // Why the precision is enough:
-//  - The fixed point carries 160 bits after the point. Each truncated operation is off by
-//    less than 2^-160, and about eighty of them make S and C, both above 0.7, so sin r and
-//    cos r come out with a relative error below 2^-145: below 2^-92 of an ulp of the double.
+//  - The fixed point carries 160 bits after the point. S and C take 19 and 20 steps of
+//    Horner's rule, each a truncated product (off by less than 2^-160) and a coefficient 1/n!
+//    (off by less than 2^-159); u < 0.62 damps the earlier errors, and the terms left out are
+//    below 2^-165, so S and C, both above 0.7, are off by less than 2^-155. With pi/2 and M
+//    off by less than 2^-158, sin r and cos r come out with a relative error below 2^-145:
+//    below 2^-92 of an ulp of the double.
 //  - The reduction works with 256 bits below the point, and m makes its error at most
-//    2^(24-256) = 2^-232. Over all floats the reduced y comes no nearer to a whole number
-//    than 2^-30.9 (measured with the exhaustive check), so M loses at most 31 of the bits
-//    below the point and keeps more than the 160 the evaluation uses.
+//    2^(24-256) = 2^-232. Over all floats x >= 1/2, x 2/pi comes no nearer to a whole number
+//    than 2^-29.86 (at x = 0x1.f37c8ap+95, measured by the exhaustive check), so the rest
+//    has at most 29 leading zeros and is off by less than 2^-202 of itself.
 //  - Over all finite floats the exact sine or cosine comes no nearer to a midpoint between
-//    two doubles than 2^-36.4 of an ulp (measured with the exhaustive check against a
-//    multiple-precision reference). An error below 2^-92 of an ulp therefore never moves a
-//    result across a midpoint: 55 bits more than needed.
+//    two doubles than 2^-32.95 of an ulp (sin(0x1.5p-20); for the cosine 2^-32.01 at
+//    0x1.41d418p-1), measured by the exhaustive check against MPFR. Correct rounding thus
+//    needs 53 + 33 bits; an error below 2^-92 of an ulp never moves a result across a
+//    midpoint, with 59 bits to spare.
 #include "trig.hpp"
 
 #include <bit>

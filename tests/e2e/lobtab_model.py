@@ -52,7 +52,7 @@ def round_significand(q, bits):
 def sin_cos(angle):
     """sin and cos of a double, each correctly rounded to double. 256 bits put the value
     far nearer than any float argument's sine or cosine comes to a midpoint between
-    two doubles (2^-36 of an ulp), so the second rounding is the one of the exact value."""
+    two doubles (2^-32.95 of an ulp), so the second rounding is the one of the exact value."""
     if angle == 0:
         return Real.of_float(angle), Real(1)
     with mpmath.workprec(256):
