@@ -66,10 +66,11 @@ struct Reference {
         return ReadStatus::ok;
     }
 
-    // the rest of the line: sum of signed codes, count, and whether a line end ended it
-    void rest_of_line(std::int64_t& codes, std::int64_t& count, bool& line_end)
+    // the rest of the line: the sum of c - 48 over its characters, and whether a line end
+    // ended it
+    void rest_of_line(std::int64_t& sum, bool& line_end)
     {
-        codes = count = 0;
+        sum = 0;
         for (;;) {
             if (pos == size) {
                 line_end = false;
@@ -82,8 +83,7 @@ struct Reference {
             }
             if (c == '\r' && at(pos) == '\n')
                 continue;
-            codes += c < 128 ? c : c - 256;
-            ++count;
+            sum += (c < 128 ? c : c - 256) - 48;
         }
     }
 };
@@ -126,16 +126,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         if (want != ReadStatus::ok) {
             // Past a failure, the rest of the line through the line reader.
-            std::int64_t codes, count;
+            std::int64_t want_sum;
             bool line_end;
-            ref.rest_of_line(codes, count, line_end);
-            const kit::LineTotal total = in.total_of_line();
-            if (total.codes != codes || total.count != count ||
-                total.end != (line_end ? kit::LineEnd::line_end : kit::LineEnd::end_of_input) || in.consumed() != ref.pos) {
-                std::fprintf(stderr, "line: codes %lld/%lld count %lld/%lld consumed %llu/%zu\n",
-                             static_cast<long long>(total.codes), static_cast<long long>(codes),
-                             static_cast<long long>(total.count), static_cast<long long>(count),
-                             static_cast<unsigned long long>(in.consumed()), ref.pos);
+            ref.rest_of_line(want_sum, line_end);
+            std::int64_t sum = 0;
+            const kit::LineEnd end = in.sum_over_line(sum, [](int c) { return c - 48; });
+            if (sum != want_sum || end != (line_end ? kit::LineEnd::line_end : kit::LineEnd::end_of_input) ||
+                in.consumed() != ref.pos) {
+                std::fprintf(stderr, "line: sum %lld/%lld consumed %llu/%zu\n", static_cast<long long>(sum),
+                             static_cast<long long>(want_sum), static_cast<unsigned long long>(in.consumed()), ref.pos);
                 __builtin_trap();
             }
             if (!line_end)

@@ -124,6 +124,18 @@ std::string rest_of(kit::Reader& in)
     return rest;
 }
 
+// The rest of the line summed as numfold sums it, each character c adding c - 48.
+struct LineSum {
+    std::int64_t sum = 0;
+    LineEnd end = LineEnd::line_end;
+};
+LineSum digit_sum_of_line(kit::Reader& in)
+{
+    LineSum s;
+    s.end = in.sum_over_line(s.sum, [](int c) { return c - 48; });
+    return s;
+}
+
 std::string platform_lines(std::string s)
 {
     if (!kit::os::crlf_line_ends)
@@ -206,7 +218,7 @@ TEST(ReadInt, CountsTheLinesBeforeAndAfterALineIsTotalled)
     kit::Reader in(sink.writer(), input.fd());
     EXPECT_FALSE(in.read_int().ok());
     EXPECT_EQ(in.failure().line, 2);
-    EXPECT_EQ(in.total_of_line().count, 1);
+    EXPECT_EQ(digit_sum_of_line(in).sum, 0xc8 - 256 - 48);
     EXPECT_EQ(in.read_int().status, ReadStatus::end_of_input);
     EXPECT_EQ(in.failure().line, 2);
 }
@@ -321,12 +333,11 @@ TEST(LineReading, FollowsTheTextStreamRules)
             Input input(c.input, chunk);
             Output sink;
             kit::Reader in(sink.writer(), input.fd());
-            const kit::LineTotal total = in.total_of_line();
-            std::int64_t codes = 0;
+            const LineSum total = digit_sum_of_line(in);
+            std::int64_t sum = 0;
             for (int v : c.chars)
-                codes += v;
-            EXPECT_EQ(total.codes, codes);
-            EXPECT_EQ(total.count, static_cast<std::int64_t>(c.chars.size()));
+                sum += v - 48;
+            EXPECT_EQ(total.sum, sum);
             EXPECT_EQ(total.end, c.end);
         }
     }
@@ -337,7 +348,7 @@ TEST(LineReading, LeavesTheNextLineUnread)
     Input input("12\n34\r\n5");
     Output sink;
     kit::Reader in(sink.writer(), input.fd());
-    EXPECT_EQ(in.total_of_line().count, 2);
+    EXPECT_EQ(digit_sum_of_line(in).sum, 3);
     EXPECT_EQ(rest_of(in), "34\n5");
 }
 
@@ -345,20 +356,19 @@ TEST(LineReading, TotalsEveryByteOfALongLine)
 {
     // Every byte value but the line feed, over several blocks, against a plain sum.
     std::string line;
-    std::int64_t codes = 0;
+    std::int64_t sum = 0;
     for (std::uint32_t i = 0; line.size() < 1500000; ++i) {
         auto b = static_cast<unsigned char>((i * 2654435761u) >> 24);
         if (b == '\n' || b == '\r')
             b = 0x80;
         line += static_cast<char>(b);
-        codes += b < 128 ? b : b - 256;
+        sum += (b < 128 ? b : b - 256) - 48;
     }
     Input input(line + "\nx");
     Output sink;
     kit::Reader in(sink.writer(), input.fd());
-    const kit::LineTotal total = in.total_of_line();
-    EXPECT_EQ(total.codes, codes);
-    EXPECT_EQ(total.count, static_cast<std::int64_t>(line.size()));
+    const LineSum total = digit_sum_of_line(in);
+    EXPECT_EQ(total.sum, sum);
     EXPECT_EQ(total.end, LineEnd::line_end);
 }
 
@@ -366,7 +376,7 @@ TEST(LineReading, ReportsAReadError)
 {
     Output sink;
     kit::Reader in(sink.writer(), -1);
-    EXPECT_EQ(in.total_of_line().end, LineEnd::read_error);
+    EXPECT_EQ(digit_sum_of_line(in).end, LineEnd::read_error);
     EXPECT_EQ(in.failure().status, ReadStatus::read_error);
 }
 
