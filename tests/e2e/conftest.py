@@ -1,0 +1,179 @@
+"""End-to-end tests: run the built programs with given input and compare standard output
+byte for byte, standard error and the exit status.
+
+    python3 -m pytest tests/e2e --bin-dir build/bin [-k NAME] [-n 4]
+
+Output is compared as it arrives, with the expected text as it is generated, so a table of
+a gigabyte is never held in memory, by the program's side or by the expectation's.
+"""
+import os
+import shlex
+import subprocess
+import threading
+
+import pytest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHUNK = 1 << 20  # how much of standard output one read takes
+CONTEXT = 300  # bytes shown either side of a difference
+
+
+def pytest_addoption(parser):
+    group = parser.getgroup("programs", "the programs under test")
+    group.addoption("--bin-dir", default=os.path.join(HERE, "..", "..", "build", "bin"),
+                    help="folder of the built programs (default: build/bin of the source tree)")
+    group.addoption("--exe-suffix", default="", help="the executables' suffix, .exe on Windows")
+    group.addoption("--emulator", default="", help="command that runs a cross-built program")
+    group.addoption("--crlf", action="store_true",
+                    help="the programs end lines with a carriage return and a line feed")
+
+
+def latin1(text):
+    return text.encode("latin-1") if isinstance(text, str) else text
+
+
+class Mismatch:
+    """Compares a stream of output with a stream of expected text, piece by piece, and keeps
+    only the first difference and the bytes around it."""
+
+    def __init__(self, want):
+        self._want = iter(want)
+        self._pending = memoryview(b"")  # expected, not yet matched
+        self._tail = b""  # the last bytes that matched
+        self.offset = 0
+        self.found = None  # (offset, output from there, expected from there)
+
+    def _more_expected(self):
+        for piece in self._want:
+            if piece:
+                self._pending = memoryview(piece)
+                return True
+        return False
+
+    def _differ(self, got):
+        want = bytes(self._pending[:CONTEXT])
+        while len(want) < CONTEXT and self._more_expected():
+            want += bytes(self._pending[:CONTEXT - len(want)])
+        self.found = (self.offset, self._tail, bytes(got[:CONTEXT]), want)
+
+    def feed(self, chunk):
+        got = memoryview(chunk)
+        while self.found is None and len(got):
+            if not len(self._pending) and not self._more_expected():
+                self._differ(got)
+                return
+            n = min(len(got), len(self._pending))
+            if got[:n] != self._pending[:n]:
+                i = next(i for i in range(n) if got[i] != self._pending[i])
+                self._tail = (self._tail + bytes(got[:i]))[-CONTEXT:]
+                self.offset += i
+                self._pending = self._pending[i:]
+                self._differ(got[i:])
+                return
+            self._tail = (self._tail + bytes(got[max(0, n - CONTEXT):n]))[-CONTEXT:]
+            self.offset += n
+            got, self._pending = got[n:], self._pending[n:]
+
+    def finish(self):
+        if self.found is None and (len(self._pending) or self._more_expected()):
+            self._differ(b"")
+        return self.found
+
+
+class Outcome:
+    def __init__(self, returncode, stdout, stderr):
+        self.returncode, self.stdout, self.stderr = returncode, stdout, stderr
+
+
+class Programs:
+    """The built programs, run as the platform runs them."""
+
+    def __init__(self, config):
+        self.bin_dir = config.getoption("bin_dir")
+        self.exe_suffix = config.getoption("exe_suffix")
+        self.emulator = shlex.split(config.getoption("emulator"))
+        self.crlf = config.getoption("crlf")
+        self.env = dict(os.environ, WINEDEBUG="-all")
+
+    def command(self, program, *extra):
+        return self.emulator + [os.path.join(self.bin_dir, program + self.exe_suffix)] + list(extra)
+
+    def lines(self, text):
+        """text with the program's line ends: a carriage return and a line feed on Windows."""
+        text = latin1(text)
+        return text.replace(b"\n", b"\r\n") if self.crlf else text
+
+    def run(self, program, data, *extra, consume=None, timeout=600):
+        """Runs program with data (bytes, text, or an iterable of pieces) on standard input.
+        consume, if given, gets standard output piece by piece as it comes and the outcome's
+        stdout is None; otherwise stdout is all of it."""
+        pieces = [latin1(data)] if isinstance(data, (bytes, str)) else map(latin1, data)
+        kept = []
+        captured = consume is None
+        consume = kept.append if captured else consume
+        proc = subprocess.Popen(self.command(program, *extra), stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
+        stderr = []
+
+        def feed():
+            try:
+                for piece in pieces:
+                    proc.stdin.write(piece)
+            except BrokenPipeError:
+                pass  # the program stopped reading: its output and status say why
+            finally:
+                try:
+                    proc.stdin.close()
+                except BrokenPipeError:
+                    pass
+
+        helpers = [threading.Thread(target=feed, daemon=True),
+                   threading.Thread(target=lambda: stderr.append(proc.stderr.read()), daemon=True)]
+        for h in helpers:
+            h.start()
+        late = threading.Event()
+
+        def stop():
+            late.set()
+            proc.kill()
+
+        timer = threading.Timer(timeout, stop)
+        timer.start()
+        try:
+            out = proc.stdout.fileno()
+            while chunk := os.read(out, CHUNK):
+                consume(chunk)
+            for h in helpers:
+                h.join()
+            proc.wait()
+        finally:
+            timer.cancel()
+            proc.kill() if proc.poll() is None else None
+            proc.stdout.close()
+            proc.stderr.close()
+            proc.wait()
+        if late.is_set():
+            pytest.fail("%s did not end within %d s" % (program, timeout))
+        return Outcome(proc.returncode, b"".join(kept) if captured else None,
+                       stderr[0] if stderr else b"")
+
+    def expect(self, program, data, stdout, status=0, stderr=b""):
+        """stdout (text, or an iterable of pieces of it) and stderr are given with '\\n' line
+        ends."""
+        want = [stdout] if isinstance(stdout, (bytes, str)) else stdout
+        mismatch = Mismatch(self.lines(piece) for piece in want)
+        r = self.run(program, data, consume=mismatch.feed)
+        found = mismatch.finish()
+        want_err = self.lines(stderr)
+        report = "status %d, want %d\nstderr %r\nwant   %r" % (
+            r.returncode, status, r.stderr[-CONTEXT:], want_err)
+        if found:
+            offset, tail, got, wanted = found
+            report += "\nstdout differs at byte %d, after %r\n  got  %r\n  want %r" % (
+                offset, tail[-80:], got, wanted)
+        assert found is None and r.returncode == status and r.stderr == want_err, report
+
+
+@pytest.fixture(scope="session")
+def programs(pytestconfig):
+    return Programs(pytestconfig)

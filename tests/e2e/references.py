@@ -1,0 +1,90 @@
+"""Independent references of the three programs, shared by the end-to-end tests and the
+fuzzers' output check: the input rules, the digit sum, the sequence statistics, and the
+trajectory table's exact model (lobtab_model)."""
+from fractions import Fraction
+
+from lobtab_model import round_significand, table
+
+INT_MIN, INT_MAX = -2**31, 2**31 - 1
+LOBTAB_PROMPTS = (b"Zadej uhel hodu:", b"Zadej pocatecni rychlost.")
+NUMFOLD_PROMPT = b"Zadejte cislo:"
+POSLOUPNOST_PROMPT = b"Zadejte posloupnost celych cisel zakoncenou 2 nulami:\n"
+
+
+def read_int(data, pos):
+    """The "%d" rules with the range refused: (status, value, position after)."""
+    while pos < len(data) and data[pos] in b" \t\n\v\f\r":
+        pos += 1
+    if pos == len(data):
+        return "end", 0, pos
+    negative = data[pos:pos + 1] == b"-"
+    if data[pos:pos + 1] in (b"-", b"+"):
+        pos += 1
+    start = pos
+    while pos < len(data) and 48 <= data[pos] <= 57:
+        pos += 1
+    if pos == start:
+        return "no_number", 0, pos
+    v = int(data[start:pos]) * (-1 if negative else 1)
+    if not INT_MIN <= v <= INT_MAX:
+        return "out_of_range", 0, pos
+    return "ok", v, pos
+
+
+def digit_sum(line):
+    """numfold's total of a line without its line end: each byte, signed, less 48."""
+    return sum((b if b < 128 else b - 256) - 48 for b in line)
+
+
+def numfold(data):
+    """numfold's standard output for the input data, and None: every input has a total."""
+    line = data.split(b"\n", 1)[0] if b"\n" in data else data
+    if b"\n" in data and line.endswith(b"\r"):
+        line = line[:-1]
+    return NUMFOLD_PROMPT + b"numfold je %d" % digit_sum(line), None
+
+
+def average(total, count):
+    """The average as printed: the exact quotient rounded to 64 bits, then to double."""
+    q = round_significand(Fraction(total, count), 64)
+    return "%f" % float(round_significand(q, 53))
+
+
+def statistics(lo, hi, avg):
+    """posloupnost's standard output for a sequence with these three results."""
+    return POSLOUPNOST_PROMPT + b"Min: %d\nMax: %d\nPrumer:%s\n" % (lo, hi, avg.encode())
+
+
+def posloupnost(data):
+    """posloupnost's standard output for the input data, and None, or the prompt and
+    "error" where the input makes it stop with a message."""
+    lo, hi, total, count, num, last, pos = INT_MAX, INT_MIN, 0, 0, -1, -1, 0
+    while True:
+        last = num
+        status, v, pos = read_int(data, pos)
+        if status == "ok":
+            num = v
+        elif last != 0 or status == "out_of_range":
+            return POSLOUPNOST_PROMPT, "error"
+        if not (num == 0 and last == 0):
+            total += num
+            count += 1
+            lo, hi = min(lo, num), max(hi, num)
+        if last == 0 and num == 0:
+            break
+    return statistics(lo, hi, average(total, count)), None
+
+
+def lobtab(data, longest=300):
+    """lobtab's standard output for the input data, and None; or the prompts so far and
+    "error" where the input makes it stop with a message; or the prompts and "table" where
+    the table is too long for the model (speeds beyond longest)."""
+    status, alfa, pos = read_int(data, 0)
+    if status != "ok":
+        return LOBTAB_PROMPTS[0], "error"
+    status, V0, pos = read_int(data, pos)
+    if status != "ok":
+        return LOBTAB_PROMPTS[0] + LOBTAB_PROMPTS[1], "error"
+    if abs(V0) <= longest:
+        return table(alfa, V0).encode(), None
+    return LOBTAB_PROMPTS[0] + LOBTAB_PROMPTS[1], "table"

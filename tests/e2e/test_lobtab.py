@@ -1,0 +1,128 @@
+"""lobtab: short tables by hand, tables of many shapes against the exact model, bad input,
+and tables that are too long to hold."""
+import os
+import random
+import subprocess
+
+import pytest
+
+import references
+from cases import cases
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PROMPTS = "Zadej uhel hodu:Zadej pocatecni rychlost."
+ROW0 = "T=0.00 s, Vyska=0.00 m, Vzdalenost = 0.00 m.\n"
+
+
+def row(t, h, s):
+    return "T=%s s, Vyska=%s m, Vzdalenost = %s m.\n" % (t, h, s)
+
+
+@pytest.mark.parametrize("data, rows", cases([
+    ("angle 0, speed 10", "0 10", row("0.10", "-0.05", "1.00")),
+    ("height slightly negative", "1 26", row("0.10", "-0.00", "2.60")),
+    ("backwards", "180 10", row("0.10", "-0.05", "-1.00")),
+    ("speed 0, negative cosine", "180 0", row("0.10", "-0.05", "-0.00")),
+    ("speed 0, angle 0", "0 0", row("0.10", "-0.05", "0.00")),
+    ("speed 0, angle 90", "90 0", row("0.10", "-0.05", "0.00")),
+    ("straight down", "90 -5", row("0.10", "-0.55", "-0.00")),
+    ("input on two lines", "0\n10\n", row("0.10", "-0.05", "1.00")),
+    ("CRLF input", "0\r\n10\r\n", row("0.10", "-0.05", "1.00")),
+    ("a stored height above zero that prints 0.00", "90 1",
+     row("0.10", "0.05", "0.00") + row("0.20", "0.00", "0.00") + row("0.30", "-0.14", "0.00")),
+]))
+def test_short_table(programs, data, rows):
+    programs.expect("lobtab", data, PROMPTS + ROW0 + rows)
+
+
+# The shape of two ordinary tables.
+
+@pytest.fixture(scope="module")
+def table_45_10(programs):
+    return programs.run("lobtab", b"45 10").stdout.decode()
+
+
+def test_45_10_has_15_rows_after_the_start(table_45_10):
+    assert len(table_45_10.splitlines()) == 16, table_45_10
+
+
+def test_45_10_reads_1_00_at_the_tenth_step(table_45_10):
+    assert table_45_10.splitlines()[10].startswith("T=1.00 s,"), table_45_10
+
+
+def test_45_10_ends_at_1_50(table_45_10):
+    assert table_45_10.splitlines()[-1] == "T=1.50 s, Vyska=-0.43 m, Vzdalenost = 10.61 m.", table_45_10
+
+
+def test_minus_30_minus_10_has_11_rows(programs):
+    out = programs.run("lobtab", b"-30 -10").stdout.decode()
+    lines = out.splitlines()
+    assert len(lines) == 12, out
+    assert lines[1] == "T=0.10 s, Vyska=0.45 m, Vzdalenost = -0.87 m.", out
+    assert lines[-1] == "T=1.10 s, Vyska=-0.44 m, Vzdalenost = -9.53 m.", out
+
+
+def test_72_206_needs_the_64_bit_significand(programs):
+    """A long table whose row at 37.5 s needs the 64-bit significand."""
+    with open(os.path.join(HERE, "lobtab_72_206.txt"), "rb") as f:
+        programs.expect("lobtab", "72\n206\n", iter(lambda: f.read(1 << 16), b""))
+
+
+def test_time_column_drifts_after_about_232_s(programs):
+    """The float time drifts from the step number: its second decimal first runs one ahead
+    after about 232 s."""
+    out = programs.run("lobtab", b"90 1500").stdout.decode()
+    times = [line.split(" ")[0][2:] for line in out.splitlines()[1:]]
+    first = next(i for i, t in enumerate(times, 1) if t != "%.2f" % (i / 10))
+    assert 232.0 <= first / 10 < 233.0, (first, times[first - 1])
+    assert times[first - 1] == "%.2f" % ((first + 0.1) / 10), (first, times[first - 1])
+
+
+def model_pairs():
+    """Tables of many shapes."""
+    rng = random.Random(20261222)
+    pairs = [(rng.randint(-400, 400), rng.randint(-60, 60)) for _ in range(60)]
+    return [(90, 1500)] + pairs + [(45, 100), (89, 150), (-135, -80), (30, 7), (60, 33), (1, 1000)]
+
+
+@pytest.mark.parametrize("alfa, V0", [pytest.param(a, v, id="model_%d_%d" % (a, v))
+                                      for a, v in model_pairs()])
+def test_against_the_model(programs, alfa, V0):
+    programs.expect("lobtab", "%d %d\n" % (alfa, V0), references.table(alfa, V0))
+
+
+@pytest.mark.parametrize("data, stdout, message", cases([
+    ("a letter", "x", "Zadej uhel hodu:", 'radek 1: ocekavano cele cislo, nalezeno "x"'),
+    ("a letter for the speed", "45\n\nx", PROMPTS, 'radek 3: ocekavano cele cislo, nalezeno "x"'),
+    ("a lone sign", "45 -\n", PROMPTS, 'radek 1: ocekavano cele cislo, nalezeno "-\\n"'),
+    ("a lone sign at the end", "45 +", PROMPTS, 'radek 1: ocekavano cele cislo, nalezeno "+" a konec vstupu'),
+    ("no input", "", "Zadej uhel hodu:", "radek 1: ocekavano cele cislo, nalezen konec vstupu"),
+    ("no speed", "45\n", PROMPTS, "radek 1: ocekavano cele cislo, nalezen konec vstupu"),
+    ("angle out of range", "2147483648 1", "Zadej uhel hodu:",
+     'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "2147483648"'),
+    ("speed out of range", "1 -2147483649", PROMPTS,
+     'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "-2147483649"'),
+]))
+def test_bad_input(programs, data, stdout, message):
+    programs.expect("lobtab", data, stdout, 1, "lobtab: %s\n" % message)
+
+
+def test_extreme_input_ends(programs):
+    """Extreme values that stay finite; the table is more than a gigabyte, so only its line
+    count and its end are kept."""
+    seen = {"lines": 0, "tail": b""}
+
+    def count(chunk):
+        seen["lines"] += chunk.count(b"\n")
+        seen["tail"] = (seen["tail"] + chunk)[-200:]
+
+    programs.run("lobtab", b"-2147483648 -2147483648", consume=count)
+    assert seen["lines"] >= 2 and seen["tail"].endswith(programs.lines(b" m.\n")), seen["tail"]
+
+
+def test_a_table_that_could_never_end_stops(programs):
+    """The time stops advancing at 2^21 s while the body is still rising: no endless table."""
+    r = subprocess.run(programs.command("lobtab"), input=b"90 2000000000", stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, timeout=1200, env=programs.env)
+    assert r.returncode == 1 and r.stderr == programs.lines(
+        b"lobtab: cas se pricitanim 0.1 s uz nemeni, tabulka by nikdy neskoncila\n"), r.stderr

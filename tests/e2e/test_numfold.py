@@ -1,0 +1,57 @@
+"""numfold: the digit sum of one line, its line ends, long lines, a read error."""
+import os
+import random
+import subprocess
+
+import pytest
+
+import references
+from cases import cases
+
+
+@pytest.mark.parametrize("data, total", cases([
+    ("digits", b"987\n", 24),
+    ("an empty line", b"\n", 0),
+    ("a space", b" \n", -16),
+    ("a letter", b"a\n", 49),
+    ("a minus sign", b"-\n", -3),
+    ("digits and a space", b"12 3\n", -10),
+    ("a negative number", b"-5\n", 2),
+    ("CRLF line end", b"987\r\n", 24),
+    ("a carriage return inside", b"9\r7\n", 9 - 35 + 7),
+    ("two carriage returns", b"9\r\r\n", 9 - 35),
+    ("the byte 225", b"\xe1\n", -79),
+    ("a NUL byte", b"\x001\n", -48 + 1),
+    ("no final line end", b"987", 24),
+    ("a carriage return at the end of the input", b"9\r", 9 - 35),
+    ("empty input", b"", 0),
+    ("text after the first line end", b"12\n34\nx", 3),
+]))
+def test_digit_sum(programs, data, total):
+    programs.expect("numfold", data, "Zadejte cislo:numfold je %d" % total)
+
+
+def test_a_total_beyond_2_31(programs):
+    """30 million bytes of 127 add 79 each."""
+    n = 30_000_000
+    line = (b"\x7f" * (n // 30) for _ in range(30))
+    programs.expect("numfold", [*line, b"\n"], "Zadejte cislo:numfold je %d" % (79 * n))
+
+
+def test_random_bytes(programs):
+    """Every byte value but the line end, across block boundaries, against a direct sum."""
+    rng = random.Random(7)
+    line = bytes(rng.choice([b for b in range(256) if b != 10]) for _ in range(300_000))
+    programs.expect("numfold", line + b"\r\n", "Zadejte cislo:numfold je %d" % references.digit_sum(line))
+
+
+def test_a_read_error(programs):
+    if programs.crlf:
+        pytest.skip("a directory as standard input needs a POSIX system")
+    directory = os.open("/", os.O_RDONLY)
+    try:
+        r = subprocess.run(programs.command("numfold"), stdin=directory, capture_output=True, timeout=60)
+    finally:
+        os.close(directory)
+    assert r.returncode == 1 and r.stdout == b"Zadejte cislo:" and \
+        r.stderr.startswith(b"numfold: cteni standardniho vstupu selhalo: "), r.stderr
