@@ -102,6 +102,13 @@ def test_against_the_model(programs, alfa, V0):
      'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "2147483648"'),
     ("speed out of range", "1 -2147483649", PROMPTS,
      'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "-2147483649"'),
+    # A refused number is quoted as it was typed.
+    ("a plus sign kept in the quote", "+2147483648 1", "Zadej uhel hodu:",
+     'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "+2147483648"'),
+    ("leading zeros kept in the quote", "1 0000000000004294967296", PROMPTS,
+     'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "0000000000004294967296"'),
+    ("a long refused number shortened", "1\n-" + "0" * 30 + "99999999999", PROMPTS,
+     'radek 2: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "-' + "0" * 30 + '999999..."'),
 ]))
 def test_bad_input(programs, data, stdout, message):
     programs.expect("lobtab", data, stdout, 1, "lobtab: %s\n" % message)

@@ -81,6 +81,8 @@ def batches(pieces, size=10_000):
     ("a letter on line 3", "1\n2\nx\n", 'radek 3: ocekavano cele cislo, nalezeno "x"'),
     ("out of range", "1\n2147483648 0 0", 'radek 2: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "2147483648"'),
     ("out of range after a zero", "0 -99999999999", 'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "-99999999999"'),
+    ("out of range with a plus sign", "+2147483648 0 0", 'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "+2147483648"'),
+    ("out of range with leading zeros", "-0000000000004294967296", 'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "-0000000000004294967296"'),
 ]))
 def test_bad_input(programs, data, message):
     programs.expect("posloupnost", data, PROMPT, 1, "posloupnost: %s\n" % message)
