@@ -67,7 +67,7 @@ public:
     const FormatPiece* end() const { return pieces_.data() + count_; }
 
 private:
-    consteval FormatPiece& next_piece()
+    constexpr FormatPiece& next_piece()
     {
         if (count_ == pieces_.size())
             format_does_not_fit_its_arguments();  // more "%%" than there is room for

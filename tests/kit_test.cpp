@@ -1,6 +1,7 @@
 // Unit tests of the toolkit: the integer and line readers, the writer and the extended type.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "kit/extended.hpp"
+#include "kit/failure.hpp"
 #include "kit/input.hpp"
 #include "kit/output.hpp"
 
@@ -238,6 +240,10 @@ TEST(ReadInt, DescribesEveryFailure)
         {"5 -2147483649", "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"-2147483649\""},
         {"5 12345678901234567890123456789012345678901234567890",
          "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"1234567890123456789012345678901234567...\""},
+        // As typed: the sign and the leading zeros too.
+        {"5 +2147483648", "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"+2147483648\""},
+        {"5 -0000000000000000000000000000000000099999999999",
+         "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"-000000000000000000000000000000000009...\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -292,6 +298,39 @@ TEST(ReadInt, ReportsAReadError)
     EXPECT_EQ(read.status, ReadStatus::read_error);
     EXPECT_EQ(kit::describe(in.failure()).rfind("cteni standardniho vstupu selhalo: ", 0), 0u);
 }
+
+TEST(Errors, UsualCausesInWordsAndAnyOtherByItsNumber)
+{
+    const struct {
+        int error;
+        const char* words;
+    } cases[] = {
+        {ENOSPC, "na zarizeni neni misto"},
+        {EPIPE, "roura je uzavrena"},
+        {EIO, "chyba vstupu nebo vystupu"},
+        {EISDIR, "je to adresar"},
+        {EBADF, "neplatny popisovac souboru"},
+        {EACCES, "pristup odepren"},
+        {EPERM, "pristup odepren"},
+        {EFBIG, "soubor je prilis velky"},
+#ifdef EDQUOT
+        {EDQUOT, "prekrocena kvota"},
+#endif
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kit::describe_errno(c.error), c.words) << c.error;
+    EXPECT_EQ(kit::describe_errno(ENOENT), "chyba cislo " + std::to_string(ENOENT));
+    EXPECT_EQ(kit::describe_errno(12345), "chyba cislo 12345");
+}
+
+#ifndef _WIN32  // the C runtime there takes a bad descriptor for a fault of the program
+TEST(WriterDeathTest, ReportsAFailedClose)
+{
+    // A descriptor that is not open: the close, after a flush of nothing, is what fails.
+    EXPECT_EXIT(kit::Writer("test", 1000).close(), ::testing::ExitedWithCode(1),
+                "^test: zapis na standardni vystup selhal: neplatny popisovac souboru\n$");
+}
+#endif
 
 struct LineCase {
     std::string input;
