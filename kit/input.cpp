@@ -55,18 +55,18 @@ std::string describe(const ReadFailure& failure)
     return "cteni standardniho vstupu selhalo: " + describe_errno(failure.error);
 }
 
-Reader::Reader(Writer& out, int fd, TerminalLine* terminal) : in_(out, fd, terminal) {}
+Reader::Reader(Writer& out, int fd, TerminalLine* terminal) : source_(out, fd, terminal) {}
 
 IntRead Reader::fail(ReadStatus status, unsigned char* p, const Found& found)
 {
-    in_.move_to(p);
+    source_.move_to(p);
     failure_.status = status;
-    failure_.line = in_.lines().at(p);
+    failure_.line = source_.lines().at(p);
     // Input that ends with a line end ends on the line that line end closes.
-    if ((status == ReadStatus::end_of_input || status == ReadStatus::read_error) && in_.byte_before(p) == '\n' &&
+    if ((status == ReadStatus::end_of_input || status == ReadStatus::read_error) && source_.byte_before(p) == '\n' &&
         failure_.line > 1)
         --failure_.line;
-    failure_.error = status == ReadStatus::read_error ? in_.error() : 0;
+    failure_.error = status == ReadStatus::read_error ? source_.error() : 0;
     failure_.found = found;
     return {status, 0};
 }
@@ -76,18 +76,18 @@ IntRead Reader::read_int_slowly(unsigned char* p)
     // One byte at a time, for a number that reaches the end of the bytes at hand, and for
     // failures. Each refill may move the bytes, so p is taken again after it.
     const auto refill_at = [&](unsigned char*& at) {
-        in_.move_to(at);
-        const bool more = in_.refill();
-        at = in_.pos();
+        source_.move_to(at);
+        const bool more = source_.refill();
+        at = source_.pos();
         return more;
     };
     for (;;) {
         if (is_space(*p))
             ++p;
-        else if (p != in_.end())
+        else if (p != source_.end())
             break;
         else if (!refill_at(p))
-            return fail(in_.error() != 0 ? ReadStatus::read_error : ReadStatus::end_of_input, p);
+            return fail(source_.error() != 0 ? ReadStatus::read_error : ReadStatus::end_of_input, p);
     }
 
     Found found;
@@ -95,11 +95,11 @@ IntRead Reader::read_int_slowly(unsigned char* p)
     if (sign != 0) {
         found.add(sign);
         ++p;
-        if (p == in_.end() && !refill_at(p) && in_.error() != 0)
+        if (p == source_.end() && !refill_at(p) && source_.error() != 0)
             return fail(ReadStatus::read_error, p);
     }
     if (static_cast<unsigned>(*p - '0') > 9) {
-        if (p != in_.end())
+        if (p != source_.end())
             found.add(*p);  // stays unread
         return fail(ReadStatus::no_number, p, found);
     }
@@ -114,18 +114,18 @@ IntRead Reader::read_int_slowly(unsigned char* p)
                 v = v * 10 + d;
             found.add(*p);
             ++p;
-        } else if (p != in_.end()) {
+        } else if (p != source_.end()) {
             break;
         } else if (!refill_at(p)) {
             // A read error may have cut the digits short: the number is not known.
-            if (in_.error() != 0)
+            if (source_.error() != 0)
                 return fail(ReadStatus::read_error, p);
             break;
         }
     }
     if (v > limit)
         return fail(ReadStatus::out_of_range, p, found);
-    in_.move_to(p);
+    source_.move_to(p);
     const auto value = static_cast<std::int64_t>(v);
     return {ReadStatus::ok, static_cast<std::int32_t>(sign == '-' ? -value : value)};
 }

@@ -63,9 +63,9 @@ std::string describe(const ReadFailure& failure);
 
 enum class LineEnd { line_end, end_of_input, read_error };
 
-// The sum of term(c) over the n bytes at p, each taken as a signed 8-bit c, where every
-// term(c) lies within ±32767. The terms add up 16 at a time in 16-bit lanes that the compiler
-// can keep in vector registers; a lane takes at most 32767 / (the largest |term(c)|) rounds
+// The sum of term(c) over the n bytes at p, each taken as a signed 8-bit c. Where every
+// |term(c)| is at most 32767 the terms add up 16 at a time in 16-bit lanes, which the compiler
+// can keep in vector registers: a lane takes at most 32767 / (the largest |term(c)|) rounds
 // before it is added to the total, so that it never leaves 16 bits.
 template <class Term>
 std::int64_t sum_of_terms(const unsigned char* p, std::size_t n, Term term)
@@ -106,7 +106,7 @@ public:
         // white-space bytes, then at most ten digits that end inside the bytes at hand (see
         // look_ahead for the 16 bytes loaded), and a value in range. The scan works on a
         // local copy of the position, which a byte read could otherwise be taken to change.
-        unsigned char* p = in_.pos();
+        unsigned char* p = source_.pos();
         while (is_space(*p))
             ++p;
         const std::uint64_t negative = *p == '-';
@@ -120,9 +120,9 @@ public:
         const std::uint64_t scale = n_low == 0 ? 1 : n_low == 1 ? 10 : 100;
         const std::uint64_t tail = n_low == 0 ? 0 : n_low == 1 ? d8 : d8 * 10 + d9;
         const std::uint64_t v = n_high < 8 ? swar::value_of_leading(high, n_high) : swar::value_of_leading(high, 8) * scale + tail;
-        if (static_cast<unsigned>(n - 1) >= 10u || q + n == in_.end() || v > 2147483647u + negative)
+        if (static_cast<unsigned>(n - 1) >= 10u || q + n == source_.end() || v > 2147483647u + negative)
             return read_int_slowly(p);
-        in_.move_to(q + n);
+        source_.move_to(q + n);
         return {ReadStatus::ok, static_cast<std::int32_t>(static_cast<std::uint32_t>((v ^ (0 - negative)) + negative))};
     }
 
@@ -133,7 +133,7 @@ public:
     LineEnd each_run_of_line(Take&& take);
 
     // Adds term(c) over the characters c of the rest of the line to `sum`, each c a signed
-    // 8-bit value and term(c) within ±32767; uses up the line end as each_run_of_line does.
+    // 8-bit value (see sum_of_terms); uses up the line end as each_run_of_line does.
     template <class Term>
     LineEnd sum_over_line(std::int64_t& sum, Term term)
     {
@@ -143,10 +143,10 @@ public:
     const ReadFailure& failure() const { return failure_; }
 
     // How many bytes of the input have been used up.
-    std::uint64_t consumed() const { return in_.consumed(); }
+    std::uint64_t consumed() const { return source_.consumed(); }
 
     // Gives back to the input what was read ahead, where it can take it back (a file).
-    void give_back() { in_.give_back(); }
+    void give_back() { source_.give_back(); }
 
 private:
     static bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -155,18 +155,18 @@ private:
     // The one place a failure is recorded: the read stopped at p, for this reason.
     IntRead fail(ReadStatus status, unsigned char* p, const Found& found = {});
 
-    ByteSource in_;
+    ByteSource source_;
     ReadFailure failure_;
 };
 
 template <class Take>
 LineEnd Reader::each_run_of_line(Take&& take)
 {
-    in_.lines().count_to(in_.pos());  // so that the line ends met here can add to it
+    source_.lines().count_to(source_.pos());  // so that the line ends met here can add to it
     for (;;) {
-        unsigned char* const pos = in_.pos();
-        auto* nl = static_cast<unsigned char*>(std::memchr(pos, '\n', static_cast<std::size_t>(in_.end() - pos)));
-        unsigned char* stop = nl != nullptr ? nl : in_.end();
+        unsigned char* const pos = source_.pos();
+        auto* nl = static_cast<unsigned char*>(std::memchr(pos, '\n', static_cast<std::size_t>(source_.end() - pos)));
+        unsigned char* stop = nl != nullptr ? nl : source_.end();
         // A carriage return at the very end of the bytes at hand may stand before a line
         // feed still to come: it waits for the next block.
         if (stop != pos && stop[-1] == '\r')
@@ -174,21 +174,21 @@ LineEnd Reader::each_run_of_line(Take&& take)
         if (stop != pos)
             take(static_cast<const unsigned char*>(pos), static_cast<std::size_t>(stop - pos));
         if (nl != nullptr) {
-            in_.move_to(nl + 1);
-            in_.lines().pass_line_end(nl + 1);
+            source_.move_to(nl + 1);
+            source_.lines().pass_line_end(nl + 1);
             return LineEnd::line_end;
         }
-        in_.move_to(stop);
-        in_.lines().pass(stop);
-        if (!in_.refill()) {
-            if (in_.pos() != in_.end()) {  // a carriage return that ends the input
-                take(static_cast<const unsigned char*>(in_.pos()), std::size_t{1});
-                in_.move_to(in_.pos() + 1);
-                in_.lines().pass(in_.pos());
+        source_.move_to(stop);
+        source_.lines().pass(stop);
+        if (!source_.refill()) {
+            if (source_.pos() != source_.end()) {  // a carriage return that ends the input
+                take(static_cast<const unsigned char*>(source_.pos()), std::size_t{1});
+                source_.move_to(source_.pos() + 1);
+                source_.lines().pass(source_.pos());
             }
-            if (in_.error() == 0)
+            if (source_.error() == 0)
                 return LineEnd::end_of_input;
-            fail(ReadStatus::read_error, in_.pos());
+            fail(ReadStatus::read_error, source_.pos());
             return LineEnd::read_error;
         }
     }
