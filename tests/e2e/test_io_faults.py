@@ -3,6 +3,7 @@ hangs up, non-blocking descriptors, a message on the terminal of the prompt, the
 the system's errors, the input given back, a closed pipe, and Ctrl+Z on Windows."""
 import fcntl
 import os
+import select
 import signal
 import subprocess
 import threading
@@ -31,21 +32,27 @@ def windows(programs):
         pytest.skip("the Windows build only")
 
 
-def hung_up_terminal(programs, program, typed):
+def hung_up_terminal(programs, program, typed, shown):
     """Runs program with a pseudo-terminal for standard input whose other side types `typed`
-    (Ctrl-D hands it over without a line end) and then hangs up, so that the next read fails
-    (EIO). Standard output and error are pipes."""
+    (Ctrl-D hands it over without a line end) and then hangs up, once the program has shown
+    `shown` and waits for more, so that its next read fails (EIO). Standard output and error
+    are pipes."""
     master, slave = os.openpty()
     proc = subprocess.Popen(programs.command(program), stdin=slave, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, env=programs.env)
     os.close(slave)
+    out = b""
     try:
         os.write(master, typed + b"\x04")
-        time.sleep(0.5)  # the program reads it and waits for more
+        deadline = time.monotonic() + 60
+        while not out.startswith(shown) and time.monotonic() < deadline:
+            if select.select([proc.stdout], [], [], 1)[0]:
+                out += os.read(proc.stdout.fileno(), 4096)
+        time.sleep(0.5)  # what was typed is read by now; the program waits for more
     finally:
         os.close(master)
-    out, err = proc.communicate(timeout=60)
-    return proc.returncode, out, err
+    rest, err = proc.communicate(timeout=60)
+    return proc.returncode, out + rest, err
 
 
 @pytest.mark.parametrize("program, typed, stdout, message", cases([
@@ -56,7 +63,7 @@ def hung_up_terminal(programs, program, typed):
     ("right after a sign", "posloupnost", b"5 0 -", references.POSLOUPNOST_PROMPT, READ_EIO),
 ]))
 def test_a_read_error_is_never_the_end_of_a_number(programs, posix, program, typed, stdout, message):
-    status, out, err = hung_up_terminal(programs, program, typed)
+    status, out, err = hung_up_terminal(programs, program, typed, stdout)
     assert (status, out, err) == (1, stdout, b"%s: %s\n" % (program.encode(), message.encode()))
 
 
