@@ -54,7 +54,7 @@ bool ByteSource::refill()
         terminal_->read(end_, static_cast<std::size_t>(n));
     if (os::ctrl_z_ends_input && n > 0) {
         if (const void* z = std::memchr(end_, 26, static_cast<std::size_t>(n))) {
-            const long before = static_cast<const unsigned char*>(z) - end_;
+            const auto before = static_cast<long>(static_cast<const unsigned char*>(z) - end_);
             unread_ = static_cast<std::uint64_t>(n - before);
             n = before;
             ended_ = true;  // after the bytes before it

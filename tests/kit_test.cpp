@@ -393,12 +393,13 @@ TEST(LineReading, LeavesTheNextLineUnread)
 
 TEST(LineReading, TotalsEveryByteOfALongLine)
 {
-    // Every byte value but the line feed, over several blocks, against a plain sum.
+    // Every byte value but the line feed (and Ctrl+Z where it ends the input), over several
+    // blocks, against a plain sum.
     std::string line;
     std::int64_t sum = 0;
     for (std::uint32_t i = 0; line.size() < 1500000; ++i) {
         auto b = static_cast<unsigned char>((i * 2654435761u) >> 24);
-        if (b == '\n' || b == '\r')
+        if (b == '\n' || b == '\r' || (kit::os::ctrl_z_ends_input && b == 26))
             b = 0x80;
         line += static_cast<char>(b);
         sum += (b < 128 ? b : b - 256) - 48;
