@@ -15,7 +15,9 @@ namespace kit {
 // echo shows every byte a read returns when that read returns it, so the last byte of
 // whichever came last, written or read, tells where the cursor stands. A read that gets
 // nothing (Ctrl-D at a prompt) echoes nothing and moves nothing. Elsewhere (another
-// terminal, a file, a pipe) the message's line is a line of its own anyway.
+// terminal, a file, a pipe) the message's line is a line of its own anyway. One order is not
+// seen: a line typed ahead, before a prompt that was written after it, is echoed before the
+// prompt though read after it.
 class TerminalLine {
 public:
     // Finds out which of the streams share standard error's terminal.
