@@ -189,6 +189,8 @@ def test_a_file_gets_back_what_was_read_ahead(programs, posix, tmp_path, program
     ("numfold", "numfold", b"12\x1a34\n", b"Zadejte cislo:numfold je 3", 0, b""),
     ("posloupnost, right after a zero", "posloupnost", b"5 0\x1a0 7 0 0",
      references.statistics(0, 5, "2.500000"), 0, b""),
+    ("posloupnost, before two zeros", "posloupnost", b"5 7\x1a0 0", references.POSLOUPNOST_PROMPT, 1,
+     b"posloupnost: radek 1: ocekavano cele cislo, nalezen konec vstupu\n"),
     ("lobtab, at a prompt", "lobtab", b"45\x1a10\n", PROMPTS, 1,
      b"lobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu\n"),
 ]))
