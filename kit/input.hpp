@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "bits.hpp"
 #include "byte_source.hpp"
 #include "digits.hpp"
 #include "system.hpp"
@@ -119,7 +120,7 @@ public:
         const std::uint64_t d8 = low & 0xff, d9 = (low >> 8) & 0xff;
         const std::uint64_t tail = n_low == 0 ? 0 : n_low == 1 ? d8 : d8 * 10 + d9;
         const std::uint64_t v =
-            n_high < 8 ? swar::value_of_leading(high, n_high) : swar::value_of_leading(high, 8) * scale_of_tail[n_low] + tail;
+            n_high < 8 ? swar::value_of_leading(high, n_high) : swar::value_of_leading(high, 8) * powers_of_ten[n_low] + tail;
         if (static_cast<unsigned>(n - 1) >= 10u || q + n == source_.end() || v > 2147483647u + negative)
             return read_int_slowly(p);
         source_.move_to(q + n);
@@ -150,8 +151,6 @@ public:
 
 private:
     static bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    // 10^n for the n digits after the first eight; beyond two the number is refused anyway.
-    static constexpr std::uint64_t scale_of_tail[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
     IntRead read_int_slowly(unsigned char* p);
     // The one place a failure is recorded: the read stopped at p, for this reason.

@@ -18,6 +18,17 @@ def row(t, h, s):
     return "T=%s s, Vyska=%s m, Vzdalenost = %s m.\n" % (t, h, s)
 
 
+# The two longest runs stand at the two ends of this file, so that run side by side the
+# first and the last test go to different workers.
+
+def test_a_table_that_could_never_end_stops(programs):
+    """The time stops advancing at 2^21 s while the body is still rising: no endless table."""
+    r = subprocess.run(programs.command("lobtab"), input=b"90 2000000000", stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, timeout=1200, env=programs.env)
+    assert r.returncode == 1 and r.stderr == programs.lines(
+        b"lobtab: cas se pricitanim 0.1 s uz nemeni, tabulka by nikdy neskoncila\n"), r.stderr
+
+
 @pytest.mark.parametrize("data, rows", cases([
     ("angle 0, speed 10", "0 10", row("0.10", "-0.05", "1.00")),
     ("height slightly negative", "1 26", row("0.10", "-0.00", "2.60")),
@@ -125,11 +136,3 @@ def test_extreme_input_ends(programs):
 
     programs.run("lobtab", b"-2147483648 -2147483648", consume=count)
     assert seen["lines"] >= 2 and seen["tail"].endswith(programs.lines(b" m.\n")), seen["tail"]
-
-
-def test_a_table_that_could_never_end_stops(programs):
-    """The time stops advancing at 2^21 s while the body is still rising: no endless table."""
-    r = subprocess.run(programs.command("lobtab"), input=b"90 2000000000", stdout=subprocess.DEVNULL,
-                       stderr=subprocess.PIPE, timeout=1200, env=programs.env)
-    assert r.returncode == 1 and r.stderr == programs.lines(
-        b"lobtab: cas se pricitanim 0.1 s uz nemeni, tabulka by nikdy neskoncila\n"), r.stderr

@@ -1,4 +1,5 @@
 """numfold: the digit sum of one line, its line ends, long lines, a read error."""
+import itertools
 import os
 import random
 import subprocess
@@ -35,7 +36,7 @@ def test_a_total_beyond_2_31(programs):
     """30 million bytes of 127 add 79 each."""
     n = 30_000_000
     line = (b"\x7f" * (n // 30) for _ in range(30))
-    programs.expect("numfold", [*line, b"\n"], "Zadejte cislo:numfold je %d" % (79 * n))
+    programs.expect("numfold", itertools.chain(line, [b"\n"]), "Zadejte cislo:numfold je %d" % (79 * n))
 
 
 def test_random_bytes(programs):

@@ -1,4 +1,5 @@
 """posloupnost: the three results, their rounding, long sequences, bad input."""
+import itertools
 import random
 
 import pytest
@@ -57,7 +58,7 @@ def test_a_million_values(programs):
     for v in values():
         lo, hi, total = min(lo, v), max(hi, v), total + v
     lines = ("%d\n" % v for v in values())
-    programs.expect("posloupnost", [*batches(lines), "0\n0\n"],
+    programs.expect("posloupnost", itertools.chain(batches(lines), ["0\n0\n"]),
                     result(lo, hi, references.average(total, 1_000_001)))
 
 
