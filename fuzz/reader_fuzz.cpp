@@ -1,15 +1,20 @@
-// The reader against a plain reference of the "%d" rules and of the line rules, written
-// here byte by byte: both must agree on every value, every failure, the range refusal, the
-// line of a failure and how much of the input is used up.
+// The reader, on its byte source fed through a pipe, against a plain reference of the "%d"
+// rules and of the line rules, written here byte by byte: both must agree on every value,
+// every failure, the range refusal, what a failure quotes, the line of a failure and how much
+// of the input is used up. The SWAR digit steps, on every eight bytes of the input, against a
+// plain reading of them.
 #include <fcntl.h>
 #include <signal.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "feed.hpp"
+#include "kit/digits.hpp"
 #include "kit/input.hpp"
+#include "kit/output.hpp"
 
 namespace {
 
@@ -32,9 +37,10 @@ struct Reference {
         return line;
     }
 
-    // status, value, and the line a failure names
-    ReadStatus read_int(std::int32_t& value, long& line)
+    // status, value, the line a failure names and the bytes a refusal quotes
+    ReadStatus read_int(std::int32_t& value, long& line, std::string& quote)
     {
+        quote.clear();
         while (space(at(pos)))
             ++pos;
         if (pos == size) {
@@ -46,14 +52,19 @@ struct Reference {
         bool negative = false;
         if (at(pos) == '-' || at(pos) == '+') {
             negative = at(pos) == '-';
+            quote += static_cast<char>(data[pos]);
             ++pos;
         }
         line = line_at(pos);
-        if (!digit(at(pos)))
+        if (!digit(at(pos))) {
+            if (pos < size)
+                quote += static_cast<char>(data[pos]);
             return ReadStatus::no_number;
+        }
         std::uint64_t v = 0;
         bool too_big = false;
         for (; digit(at(pos)); ++pos) {
+            quote += static_cast<char>(data[pos]);
             v = v * 10 + static_cast<std::uint64_t>(at(pos) - '0');
             if (v > 2147483647u + (negative ? 1u : 0u)) {
                 too_big = true;
@@ -66,10 +77,11 @@ struct Reference {
         return ReadStatus::ok;
     }
 
-    // the rest of the line: sum of signed codes, count, and whether a line end ended it
-    void rest_of_line(std::int64_t& codes, std::int64_t& count, bool& line_end)
+    // the rest of the line: the sum of c - 48 over its characters, and whether a line end
+    // ended it
+    void rest_of_line(std::int64_t& sum, bool& line_end)
     {
-        codes = count = 0;
+        sum = 0;
         for (;;) {
             if (pos == size) {
                 line_end = false;
@@ -82,11 +94,37 @@ struct Reference {
             }
             if (c == '\r' && at(pos) == '\n')
                 continue;
-            codes += c < 128 ? c : c - 256;
-            ++count;
+            sum += (c < 128 ? c : c - 256) - 48;
         }
     }
 };
+
+// What a failure quotes: at most the first Found::room bytes, then "..." for the rest.
+std::string quote_of(const kit::Found& found)
+{
+    return std::string(found.bytes, found.size) + (found.shortened ? "..." : "");
+}
+
+std::string shortened(const std::string& quote)
+{
+    return quote.size() <= kit::Found::room ? quote : quote.substr(0, kit::Found::room) + "...";
+}
+
+void check_digit_steps(const std::uint8_t* data, std::size_t size)
+{
+    for (std::size_t at = 0; at + 8 <= size; ++at) {
+        const unsigned char* p = data + at;
+        int n = 0;
+        std::uint64_t value = 0;
+        while (n < 8 && p[n] >= '0' && p[n] <= '9')
+            value = value * 10 + static_cast<std::uint64_t>(p[n++] - '0');
+        const std::uint64_t values = kit::swar::digit_values(kit::swar::load_eight(p));
+        if (kit::swar::leading_digits(values) != n || kit::swar::value_of_leading(values, n) != value) {
+            std::fprintf(stderr, "digit steps at %zu: %d/%d digits\n", at, kit::swar::leading_digits(values), n);
+            __builtin_trap();
+        }
+    }
+}
 
 }  // namespace
 
@@ -104,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t chunk = data[0] % 8 == 0 ? size : data[0] % 8;
     ++data;
     --size;
+    check_digit_steps(data, size);
     static const int null = open("/dev/null", O_WRONLY);
     kit::Writer sink("fuzz", null);
     Feed feed(data, size, chunk);
@@ -113,10 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (;;) {
         std::int32_t want_value = 0;
         long want_line = 0;
-        const ReadStatus want = ref.read_int(want_value, want_line);
+        std::string want_quote;
+        const ReadStatus want = ref.read_int(want_value, want_line, want_quote);
         const kit::IntRead got = in.read_int();
+        const bool quotes = want == ReadStatus::no_number || want == ReadStatus::out_of_range;
         if (got.status != want || (want == ReadStatus::ok && got.value != want_value) || in.consumed() != ref.pos ||
-            (want != ReadStatus::ok && in.failure().line != want_line)) {
+            (want != ReadStatus::ok && in.failure().line != want_line) ||
+            (quotes && quote_of(in.failure().found) != shortened(want_quote))) {
             std::fprintf(stderr, "status %d/%d value %d/%d consumed %llu/%zu line %ld/%ld\n", int(got.status), int(want),
                          got.value, want_value, static_cast<unsigned long long>(in.consumed()), ref.pos,
                          in.failure().line, want_line);
@@ -126,16 +168,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         if (want != ReadStatus::ok) {
             // Past a failure, the rest of the line through the line reader.
-            std::int64_t codes, count;
+            std::int64_t want_sum;
             bool line_end;
-            ref.rest_of_line(codes, count, line_end);
-            const kit::LineTotal total = in.total_of_line();
-            if (total.codes != codes || total.count != count ||
-                total.end != (line_end ? kit::LineEnd::line_end : kit::LineEnd::end_of_input) || in.consumed() != ref.pos) {
-                std::fprintf(stderr, "line: codes %lld/%lld count %lld/%lld consumed %llu/%zu\n",
-                             static_cast<long long>(total.codes), static_cast<long long>(codes),
-                             static_cast<long long>(total.count), static_cast<long long>(count),
-                             static_cast<unsigned long long>(in.consumed()), ref.pos);
+            ref.rest_of_line(want_sum, line_end);
+            std::int64_t sum = 0;
+            const kit::LineEnd end = in.sum_over_line(sum, [](int c) { return c - 48; });
+            if (sum != want_sum || end != (line_end ? kit::LineEnd::line_end : kit::LineEnd::end_of_input) ||
+                in.consumed() != ref.pos) {
+                std::fprintf(stderr, "line: sum %lld/%lld consumed %llu/%zu\n", static_cast<long long>(sum),
+                             static_cast<long long>(want_sum), static_cast<unsigned long long>(in.consumed()), ref.pos);
                 __builtin_trap();
             }
             if (!line_end)

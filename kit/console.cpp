@@ -2,28 +2,18 @@
 
 #include <string>
 
-#include "failure.hpp"
-
 namespace kit {
 
-namespace {
-// Runs before the members are built, so that no byte passes through a text mode.
-std::string_view with_binary_streams(std::string_view program)
-{
-    os::use_binary_streams();
-    return program;
-}
-}  // namespace
-
 Console::Console(std::string_view program)
-    : out(with_binary_streams(program)), in(out), program_(program)
+    : out(program, os::standard_output, &terminal_), in(out, os::standard_input, &terminal_), program_(program)
 {
 }
 
 void Console::fail(std::string_view why)
 {
     out.try_flush();  // a failure to write is not the news here
-    stop(program_, why);
+    in.give_back();
+    stop(program_, why, &terminal_);
 }
 
 void Console::fail_read() { fail(describe(in.failure())); }
@@ -38,7 +28,8 @@ std::int32_t Console::need_int()
 
 int Console::finish()
 {
-    out.flush();
+    in.give_back();
+    out.close();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "failure.hpp"
 #include "input.hpp"
 #include "output.hpp"
 
@@ -14,10 +15,19 @@ class Console {
 public:
     explicit Console(std::string_view program);
 
+private:
+    // Built before the streams' users, so that no byte passes through a text mode.
+    struct BinaryStreams {
+        BinaryStreams() { os::set_binary_streams(); }
+    } binary_streams_;
+    TerminalLine terminal_;
+
+public:
     Writer out;
     Reader in;
 
-    // Flushes what was written, says "<program>: <why>" on standard error, exits with status 1.
+    // Flushes what was written, says "<program>: <why>" on standard error, at the start of a
+    // line, and exits with status 1.
     [[noreturn]] void fail(std::string_view why);
     // The same for the reader's last failure.
     [[noreturn]] void fail_read();
@@ -25,7 +35,18 @@ public:
     // An integer the program cannot go on without: anything else is a failure.
     std::int32_t need_int();
 
-    // The end of a successful run: everything written is flushed, or the failure reported.
+    // Adds term(c) over the characters c of the rest of the line to `sum` (see
+    // Reader::sum_over_line); the line ends at its line end or at the end of the input, and
+    // a read error is a failure.
+    template <class Term>
+    void sum_over_line(std::int64_t& sum, Term term)
+    {
+        if (in.sum_over_line(sum, term) == LineEnd::read_error)
+            fail_read();
+    }
+
+    // The end of a successful run: what was read ahead is given back where the input can
+    // take it, and standard output is flushed and closed, or the failure reported.
     int finish();
 
 private:

@@ -26,16 +26,18 @@ public:
     HardExtended(float v) : v_(v) {}
     HardExtended(double v) : v_(v) {}
 
-    friend HardExtended operator+(HardExtended a, HardExtended b) { return HardExtended(a.v_ + b.v_, exact); }
-    friend HardExtended operator*(HardExtended a, HardExtended b) { return HardExtended(a.v_ * b.v_, exact); }
-    friend HardExtended operator/(HardExtended a, HardExtended b) { return HardExtended(a.v_ / b.v_, exact); }
+    friend HardExtended operator+(HardExtended a, HardExtended b) { return HardExtended(a.v_ + b.v_, hardware_result); }
+    friend HardExtended operator*(HardExtended a, HardExtended b) { return HardExtended(a.v_ * b.v_, hardware_result); }
+    friend HardExtended operator/(HardExtended a, HardExtended b) { return HardExtended(a.v_ / b.v_, hardware_result); }
 
     float to_float() const { return static_cast<float>(v_); }
     double to_double() const { return static_cast<double>(v_); }
 
 private:
-    enum Exact { exact };
-    HardExtended(long double v, Exact) : v_(v) {}
+    // A result of the hardware's operators, already in the format. A tag keeps this apart
+    // from the conversions above: the programs have no long double to bring in.
+    enum HardwareResult { hardware_result };
+    HardExtended(long double v, HardwareResult) : v_(v) {}
 
     long double v_;
 };

@@ -1,5 +1,6 @@
 #include "failure.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,7 +8,15 @@
 
 namespace kit {
 
-void stop(std::string_view program, std::string_view why)
+TerminalLine::TerminalLine()
+{
+    if (!os::is_terminal(os::standard_error))
+        return;
+    output_shared_ = os::same_terminal(os::standard_output, os::standard_error);
+    input_echoed_ = os::same_terminal(os::standard_input, os::standard_error) && os::echoes(os::standard_input);
+}
+
+void stop(std::string_view program, std::string_view why, const TerminalLine* terminal)
 {
     // One write, so that the line is not interleaved with other output.
     char line[1024];
@@ -18,6 +27,8 @@ void stop(std::string_view program, std::string_view why)
         std::memcpy(line + n, s.data(), take);
         n += take;
     };
+    if (terminal != nullptr && !terminal->at_line_start())
+        append("\n");
     append(program);
     append(": ");
     append(why);
@@ -28,6 +39,22 @@ void stop(std::string_view program, std::string_view why)
     std::exit(1);
 }
 
-std::string_view describe_errno(int error) { return std::strerror(error); }
+std::string describe_errno(int error)
+{
+    switch (error) {
+    case ENOSPC: return "na zarizeni neni misto";
+    case EPIPE: return "roura je uzavrena";
+    case EIO: return "chyba vstupu nebo vystupu";
+    case EISDIR: return "je to adresar";
+    case EBADF: return "neplatny popisovac souboru";
+    case EACCES:
+    case EPERM: return "pristup odepren";
+    case EFBIG: return "soubor je prilis velky";
+#ifdef EDQUOT
+    case EDQUOT: return "prekrocena kvota";
+#endif
+    default: return "chyba cislo " + std::to_string(error);
+    }
+}
 
 }  // namespace kit

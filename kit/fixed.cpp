@@ -1,30 +1,20 @@
 #include "fixed.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+
+#include "bits.hpp"
 
 namespace kit {
 
 namespace {
 
-constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-
 const char two_digits[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
-
-int trailing_zeros(std::uint64_t x)  // x != 0
-{
-    int n = 0;
-    for (int step = 32; step > 0; step /= 2)
-        if ((x & ((std::uint64_t{1} << step) - 1)) == 0) {
-            x >>= step;
-            n += step;
-        }
-    return n;
-}
 
 }  // namespace
 
@@ -32,8 +22,7 @@ char* to_fixed_quick(char* out, double v, int decimals)
 {
     if (decimals < 1 || decimals > 6)
         return nullptr;
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
+    const auto bits = std::bit_cast<std::uint64_t>(v);
     const bool negative = (bits >> 63) != 0;
     const int field = static_cast<int>((bits >> 52) & 0x7ff);
     std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
@@ -49,7 +38,7 @@ char* to_fixed_quick(char* out, double v, int decimals)
     const std::uint64_t scale = powers_of_ten[decimals];
     std::uint64_t n = 0;
     if (m != 0) {
-        const int z = trailing_zeros(m);
+        const int z = std::countr_zero(m);
         const int drop = e < 0 ? (z < -e ? z : -e) : 0;  // the same value with a smaller m
         m >>= drop;
         e += drop;

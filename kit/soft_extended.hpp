@@ -1,19 +1,29 @@
 // The extended format in software, for platforms whose long double is something else:
 // a 64-bit significand, rounded to nearest with ties to even, exactly as the hardware
-// format rounds. Every operation computes its exact result as a 128-bit significand plus
-// a sticky bit for anything below, and ends in the one rounding routine, round_to_64().
+// format rounds. Every operation computes its exact result as a 128-bit significand with
+// the sticky bit folded in (see Wide below), and ends in the one rounding routine,
+// round_to_64().
 //
 // Only what the programs can produce is covered: finite values whose exponents stay far
 // inside the hardware range. Infinities, NaNs and division by zero are refused by assertion.
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
+#include <utility>
+
+#include "bits.hpp"
 
 namespace kit {
 
 class SoftExtended {
+    // The value is (-1)^neg_ * sig_ * 2^exp_. A non-zero value has the top bit of sig_ set;
+    // a zero has sig_ and exp_ both 0, and its sign in neg_.
+    bool neg_ = false;
+    std::int32_t exp_ = 0;
+    std::uint64_t sig_ = 0;
+
 public:
     SoftExtended(std::int32_t v) : SoftExtended(static_cast<std::int64_t>(v)) {}
     SoftExtended(std::int64_t v)
@@ -21,18 +31,17 @@ public:
     {
         normalize();
     }
-    SoftExtended(float v) { unpack<24, 8>(bit_cast<std::uint32_t>(v)); }
-    SoftExtended(double v) { unpack<53, 11>(bit_cast<std::uint64_t>(v)); }
+    SoftExtended(float v) { unpack<24, 8>(std::bit_cast<std::uint32_t>(v)); }
+    SoftExtended(double v) { unpack<53, 11>(std::bit_cast<std::uint64_t>(v)); }
 
     friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return add(a, b); }
     friend SoftExtended operator*(SoftExtended a, SoftExtended b) { return multiply(a, b); }
     friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return divide(a, b); }
 
-    float to_float() const { return bit_cast<float>(static_cast<std::uint32_t>(pack<24, 8>())); }
-    double to_double() const { return bit_cast<double>(pack<53, 11>()); }
+    float to_float() const { return std::bit_cast<float>(static_cast<std::uint32_t>(pack<24, 8>())); }
+    double to_double() const { return std::bit_cast<double>(pack<53, 11>()); }
 
-    // The value (-1)^negative * significand * 2^exponent, where a non-zero significand has
-    // its top bit set; for tests.
+    // The value of the three parts above, and the parts of a value; for tests.
     static SoftExtended from_parts(bool negative, std::int32_t exponent, std::uint64_t significand)
     {
         assert(significand == 0 || (significand >> 63) != 0);
@@ -47,33 +56,16 @@ public:
     std::uint64_t significand() const { return sig_; }
 
 private:
-    struct U128 {
-        std::uint64_t hi, lo;
-    };
+    // An exact result on its way to 64 bits is a Wide: a 128-bit significand whose lowest bit
+    // is also set where anything non-zero lies below it: the sticky bit, folded in. Its other
+    // bits are those of the exact result rounded down. The rounding looks at the first bit
+    // below the 64 it keeps and at whether any bit under that one is set, so it comes out as
+    // from the exact result. Adding a Wide to, or subtracting it from, a 128-bit number whose
+    // lowest bit is clear keeps all this true, and so does any shift that leaves the folded
+    // bit under the rounding bit.
+    using Wide = U128;
 
     SoftExtended() = default;
-
-    // The same bits seen as another type of the same size: a float as its encoding and back.
-    template <class To, class From>
-    static To bit_cast(From from)
-    {
-        static_assert(sizeof(To) == sizeof(From), "sizes differ");
-        To to;
-        std::memcpy(&to, &from, sizeof to);
-        return to;
-    }
-
-    static int leading_zeros(std::uint64_t x)
-    {
-        assert(x != 0);
-        int n = 0;
-        for (int step = 32; step > 0; step /= 2)
-            if ((x >> (64 - step)) == 0) {
-                x <<= step;
-                n += step;
-            }
-        return n;
-    }
 
     void normalize()
     {
@@ -81,7 +73,7 @@ private:
             exp_ = 0;
             return;
         }
-        const int z = leading_zeros(sig_);
+        const int z = std::countl_zero(sig_);
         sig_ <<= z;
         exp_ = -z;
     }
@@ -135,17 +127,33 @@ private:
         return sign | magnitude;
     }
 
-    static U128 multiply_64(std::uint64_t a, std::uint64_t b)
+    // sig * 2^-shift as a Wide whose high word is sig's place; sig is not zero.
+    static Wide shift_right_jammed(std::uint64_t sig, int shift)
     {
-        const std::uint64_t a0 = a & 0xffffffffu, a1 = a >> 32, b0 = b & 0xffffffffu, b1 = b >> 32;
-        const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-        const std::uint64_t middle = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
-        return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xffffffffu)};
+        if (shift == 0)
+            return {sig, 0};
+        if (shift < 64)
+            return {sig >> shift, sig << (64 - shift)};
+        if (shift == 64)
+            return {0, sig};
+        if (shift < 128)
+            return {0, (sig >> (shift - 64)) | ((sig << (128 - shift)) != 0 ? 1 : 0)};
+        return {0, 1};
     }
 
-    // The one rounding routine: the exact value (-1)^neg * (m + f) * 2^exp, where m is a 128-bit
-    // significand with its top bit set, and 0 <= f < 1 with f > 0 exactly when `sticky`.
-    static SoftExtended round_to_64(bool neg, std::int32_t exp, U128 m, bool sticky)
+    // m * 2^shift, for a shift from 0 to 127 that loses no bit that is set.
+    static Wide shift_left(Wide m, int shift)
+    {
+        if (shift == 0)
+            return m;
+        if (shift < 64)
+            return {(m.hi << shift) | (m.lo >> (64 - shift)), m.lo << shift};
+        return {m.lo << (shift - 64), 0};
+    }
+
+    // The one rounding routine: the value (-1)^neg * m * 2^exp, where m is a Wide with its top
+    // bit set.
+    static SoftExtended round_to_64(bool neg, std::int32_t exp, Wide m)
     {
         assert((m.hi >> 63) != 0);
         SoftExtended r;
@@ -153,7 +161,7 @@ private:
         r.sig_ = m.hi;
         r.exp_ = exp + 64;
         const bool round = (m.lo >> 63) != 0;
-        sticky = sticky || (m.lo << 1) != 0;
+        const bool sticky = (m.lo << 1) != 0;
         if (round && (sticky || (r.sig_ & 1) != 0)) {
             if (++r.sig_ == 0) {  // carried into the next power of two
                 r.sig_ = std::uint64_t{1} << 63;
@@ -177,56 +185,31 @@ private:
         if (b.sig_ == 0)
             return a;
         // a takes the larger magnitude.
-        if (b.exp_ > a.exp_ || (b.exp_ == a.exp_ && b.sig_ > a.sig_)) {
-            const SoftExtended t = a;
-            a = b;
-            b = t;
-        }
-        const int shift = a.exp_ - b.exp_;  // b's 128-bit significand moves right this far
-        U128 y{0, 0};
-        bool sticky = false;
-        if (shift == 0) {
-            y = {b.sig_, 0};
-        } else if (shift < 64) {
-            y = {b.sig_ >> shift, b.sig_ << (64 - shift)};
-        } else if (shift == 64) {
-            y = {0, b.sig_};
-        } else if (shift < 128) {
-            y = {0, b.sig_ >> (shift - 64)};
-            sticky = (b.sig_ << (128 - shift)) != 0;
-        } else {
-            sticky = true;
-        }
+        if (b.exp_ > a.exp_ || (b.exp_ == a.exp_ && b.sig_ > a.sig_))
+            std::swap(a, b);
+        // Both at a's place, a's significand in the high word and nothing in the low one.
+        const Wide y = shift_right_jammed(b.sig_, a.exp_ - b.exp_);
         std::int32_t exp = a.exp_ - 64;
-        U128 m{a.sig_, 0};
+        Wide m;
         if (a.neg_ == b.neg_) {
-            m.lo = y.lo;  // m.lo was 0
-            const std::uint64_t hi = m.hi + y.hi;
-            const bool carry = hi < m.hi;
-            m.hi = hi;
-            if (carry) {
-                sticky = sticky || (m.lo & 1) != 0;
-                m.lo = (m.lo >> 1) | (m.hi << 63);
-                m.hi = (m.hi >> 1) | (std::uint64_t{1} << 63);
+            m = {a.sig_ + y.hi, y.lo};
+            // Carried out: one place right. A carry needs y.hi, so a shift under 64, which
+            // leaves the lowest bit clear; nothing is lost.
+            if (m.hi < a.sig_) {
+                m = {(m.hi >> 1) | (std::uint64_t{1} << 63), (m.lo >> 1) | (m.hi << 63)};
                 ++exp;
             }
         } else {
-            // A true y above its truncation, y + f, leaves m - y - 1 plus 1 - f, still sticky.
-            const std::uint64_t borrow_in = sticky ? 1 : 0;
-            const std::uint64_t lo = 0 - y.lo - borrow_in;
-            const bool borrow = y.lo != 0 || borrow_in != 0;
-            m.hi = m.hi - y.hi - (borrow ? 1 : 0);
-            m.lo = lo;
+            m = {a.sig_ - y.hi - (y.lo != 0 ? 1 : 0), 0 - y.lo};
             if (m.hi == 0 && m.lo == 0)
                 return zero(false);  // exact cancellation gives +0 when rounding to nearest
-            // Large cancellation happens only for shifts of 0 or 1, where nothing is sticky.
-            while ((m.hi >> 63) == 0) {
-                m.hi = (m.hi << 1) | (m.lo >> 63);
-                m.lo <<= 1;
-                --exp;
-            }
+            // y has a folded bit only where it was shifted by more than 64 places, and then the
+            // difference moves at most one place left.
+            const int z = m.hi != 0 ? std::countl_zero(m.hi) : 64 + std::countl_zero(m.lo);
+            m = shift_left(m, z);
+            exp -= z;
         }
-        return round_to_64(a.neg_, exp, m, sticky);
+        return round_to_64(a.neg_, exp, m);
     }
 
     static SoftExtended multiply(SoftExtended a, SoftExtended b)
@@ -234,14 +217,13 @@ private:
         const bool neg = a.neg_ != b.neg_;
         if (a.sig_ == 0 || b.sig_ == 0)
             return zero(neg);
-        U128 m = multiply_64(a.sig_, b.sig_);
+        Wide m = full_product(a.sig_, b.sig_);
         std::int32_t exp = a.exp_ + b.exp_;
         if ((m.hi >> 63) == 0) {
-            m.hi = (m.hi << 1) | (m.lo >> 63);
-            m.lo <<= 1;
+            m = shift_left(m, 1);
             --exp;
         }
-        return round_to_64(neg, exp, m, false);
+        return round_to_64(neg, exp, m);
     }
 
     static SoftExtended divide(SoftExtended a, SoftExtended b)
@@ -261,24 +243,20 @@ private:
             r <<= 1;
             --exp;
         }
-        U128 q{0, 0};
+        Wide q{0, 0};
         for (int i = 0; i < 128; ++i) {
             const bool bit = over || r >= b.sig_;
             if (bit)
                 r -= b.sig_;
-            q.hi = (q.hi << 1) | (q.lo >> 63);
-            q.lo = (q.lo << 1) | (bit ? 1 : 0);
+            q = {(q.hi << 1) | (q.lo >> 63), (q.lo << 1) | (bit ? 1 : 0)};
             over = (r >> 63) != 0;
             r <<= 1;
         }
         // Now q = floor(dividend * 2^127 / b.sig_) with its top bit set.
-        const bool sticky = r != 0 || over;
-        return round_to_64(neg, exp, q, sticky);
+        if (r != 0 || over)
+            q.lo |= 1;
+        return round_to_64(neg, exp, q);
     }
-
-    bool neg_ = false;
-    std::int32_t exp_ = 0;
-    std::uint64_t sig_ = 0;
 };
 
 }  // namespace kit

@@ -14,7 +14,7 @@ int main()
     // Double constants; every step is computed with a 64-bit significand and
     // rounded to float where the result is stored.
     const double pi = 3.141592, half_turn = 180, dt = 0.1, minus_half_g = -4.905;
-    const char* const row = "T=%.2f s, Vyska=%.2f m, Vzdalenost = %.2f m.\n";
+    constexpr const char* row = "T=%.2f s, Vyska=%.2f m, Vzdalenost = %.2f m.\n";
 
     con.out.print("Zadej uhel hodu:");
     const std::int32_t alfa = con.need_int();

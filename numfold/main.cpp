@@ -6,15 +6,12 @@
 int main()
 {
     kit::Console con("numfold");
+    std::int64_t sum = 0;  // 64 bits: 32 would wrap on a line of some 29 million characters
 
     con.out.print("Zadejte cislo:");
-    // The line ends at its line end or at the end of the input.
-    const kit::LineTotal line = con.in.total_of_line();
-    if (line.end == kit::LineEnd::read_error)
-        con.fail_read();
-    // Each character c adds c - 48, 48 being the code of '0'. A 64-bit total does not wrap,
-    // as 32 bits would on lines of some 29 million characters.
-    const std::int64_t sum = line.codes - 48 * line.count;
+    // Each character c of the line adds c - 48, 48 being the code of '0'. The line ends at
+    // its line end or at the end of the input.
+    con.sum_over_line(sum, [](int c) { return c - 48; });
     con.out.print("numfold je %d", sum);
     return con.finish();
 }

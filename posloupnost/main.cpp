@@ -24,7 +24,7 @@ int main()
         const kit::IntRead read = con.in.read_int();
         if (read.ok())
             num = read.value;
-        else if (last != 0 || !read.no_number_follows())
+        else if (last != 0 || read.is_error())
             con.fail_read();
         // A zero that no number follows stays in num: it ends the sequence as a second zero.
         if (!(num == 0 && last == 0)) {

@@ -21,11 +21,17 @@ namespace {
 
 using kit::SoftExtended;
 
-// Cases per operation: a million in CI; EXTENDED_DIFF_CASES asks for more.
+// Cases per operation: a million in CI (a seventeenth of that under an emulator);
+// EXTENDED_DIFF_CASES asks for more.
 long cases()
 {
+#ifdef KIT_TEST_SAMPLE_STRIDE
+    constexpr long usual = 1000000 / KIT_TEST_SAMPLE_STRIDE;
+#else
+    constexpr long usual = 1000000;
+#endif
     const char* n = std::getenv("EXTENDED_DIFF_CASES");
-    return n != nullptr ? std::atol(n) : 1000000;
+    return n != nullptr ? std::atol(n) : usual;
 }
 
 class Operands {

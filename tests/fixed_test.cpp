@@ -22,6 +22,12 @@ std::string library(double v, int decimals)
     return text_of(text, std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals).ptr);
 }
 
+#ifdef KIT_TEST_SAMPLE_STRIDE
+constexpr std::uint32_t sample_stride = KIT_TEST_SAMPLE_STRIDE;  // under an emulator
+#else
+constexpr std::uint32_t sample_stride = 1;
+#endif
+
 float float_of(std::uint32_t bits)
 {
     float f;
@@ -66,12 +72,12 @@ TEST(QuickFixed, MatchesTheLibraryForEveryFloatInAWideRange)
         std::memcpy(&b, &f, sizeof b);
         return b;
     };
-    check_floats(bits_of(0x1p-3f), bits_of(0x1p6f));
-    check_floats(bits_of(0x1p-12f), bits_of(0x1p40f), 13);
-    check_floats(0, 3000000);
-    check_floats(bits_of(0x1p-12f) - 3000000, bits_of(0x1p-12f));
-    check_floats(bits_of(-0.0f), bits_of(-0.0f) + 3000000);
-    check_floats(bits_of(-0x1p-7f), bits_of(-0x1p-7f) + 3000000);
+    check_floats(bits_of(0x1p-3f), bits_of(0x1p6f), sample_stride);
+    check_floats(bits_of(0x1p-12f), bits_of(0x1p40f), 13 * sample_stride);
+    check_floats(0, 3000000, sample_stride);
+    check_floats(bits_of(0x1p-12f) - 3000000, bits_of(0x1p-12f), sample_stride);
+    check_floats(bits_of(-0.0f), bits_of(-0.0f) + 3000000, sample_stride);
+    check_floats(bits_of(-0x1p-7f), bits_of(-0x1p-7f) + 3000000, sample_stride);
 }
 
 TEST(QuickFixed, MatchesTheLibraryForRandomDoubles)

@@ -1,6 +1,7 @@
 // Unit tests of the toolkit: the integer and line readers, the writer and the extended type.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "kit/extended.hpp"
+#include "kit/failure.hpp"
 #include "kit/input.hpp"
 #include "kit/output.hpp"
 
@@ -124,6 +126,18 @@ std::string rest_of(kit::Reader& in)
     return rest;
 }
 
+// The rest of the line summed as numfold sums it, each character c adding c - 48.
+struct LineSum {
+    std::int64_t sum = 0;
+    LineEnd end = LineEnd::line_end;
+};
+LineSum digit_sum_of_line(kit::Reader& in)
+{
+    LineSum s;
+    s.end = in.sum_over_line(s.sum, [](int c) { return c - 48; });
+    return s;
+}
+
 std::string platform_lines(std::string s)
 {
     if (!kit::os::crlf_line_ends)
@@ -206,7 +220,7 @@ TEST(ReadInt, CountsTheLinesBeforeAndAfterALineIsTotalled)
     kit::Reader in(sink.writer(), input.fd());
     EXPECT_FALSE(in.read_int().ok());
     EXPECT_EQ(in.failure().line, 2);
-    EXPECT_EQ(in.total_of_line().count, 1);
+    EXPECT_EQ(digit_sum_of_line(in).sum, 0xc8 - 256 - 48);
     EXPECT_EQ(in.read_int().status, ReadStatus::end_of_input);
     EXPECT_EQ(in.failure().line, 2);
 }
@@ -226,6 +240,10 @@ TEST(ReadInt, DescribesEveryFailure)
         {"5 -2147483649", "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"-2147483649\""},
         {"5 12345678901234567890123456789012345678901234567890",
          "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"1234567890123456789012345678901234567...\""},
+        // As typed: the sign and the leading zeros too.
+        {"5 +2147483648", "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"+2147483648\""},
+        {"5 -0000000000000000000000000000000000099999999999",
+         "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"-000000000000000000000000000000000009...\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -281,6 +299,39 @@ TEST(ReadInt, ReportsAReadError)
     EXPECT_EQ(kit::describe(in.failure()).rfind("cteni standardniho vstupu selhalo: ", 0), 0u);
 }
 
+TEST(Errors, UsualCausesInWordsAndAnyOtherByItsNumber)
+{
+    const struct {
+        int error;
+        const char* words;
+    } cases[] = {
+        {ENOSPC, "na zarizeni neni misto"},
+        {EPIPE, "roura je uzavrena"},
+        {EIO, "chyba vstupu nebo vystupu"},
+        {EISDIR, "je to adresar"},
+        {EBADF, "neplatny popisovac souboru"},
+        {EACCES, "pristup odepren"},
+        {EPERM, "pristup odepren"},
+        {EFBIG, "soubor je prilis velky"},
+#ifdef EDQUOT
+        {EDQUOT, "prekrocena kvota"},
+#endif
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kit::describe_errno(c.error), c.words) << c.error;
+    EXPECT_EQ(kit::describe_errno(ENOENT), "chyba cislo " + std::to_string(ENOENT));
+    EXPECT_EQ(kit::describe_errno(12345), "chyba cislo 12345");
+}
+
+#ifndef _WIN32  // the C runtime there takes a bad descriptor for a fault of the program
+TEST(WriterDeathTest, ReportsAFailedClose)
+{
+    // A descriptor that is not open: the close, after a flush of nothing, is what fails.
+    EXPECT_EXIT(kit::Writer("test", 1000).close(), ::testing::ExitedWithCode(1),
+                "^test: zapis na standardni vystup selhal: neplatny popisovac souboru\n$");
+}
+#endif
+
 struct LineCase {
     std::string input;
     std::vector<int> chars;
@@ -321,12 +372,11 @@ TEST(LineReading, FollowsTheTextStreamRules)
             Input input(c.input, chunk);
             Output sink;
             kit::Reader in(sink.writer(), input.fd());
-            const kit::LineTotal total = in.total_of_line();
-            std::int64_t codes = 0;
+            const LineSum total = digit_sum_of_line(in);
+            std::int64_t sum = 0;
             for (int v : c.chars)
-                codes += v;
-            EXPECT_EQ(total.codes, codes);
-            EXPECT_EQ(total.count, static_cast<std::int64_t>(c.chars.size()));
+                sum += v - 48;
+            EXPECT_EQ(total.sum, sum);
             EXPECT_EQ(total.end, c.end);
         }
     }
@@ -337,28 +387,28 @@ TEST(LineReading, LeavesTheNextLineUnread)
     Input input("12\n34\r\n5");
     Output sink;
     kit::Reader in(sink.writer(), input.fd());
-    EXPECT_EQ(in.total_of_line().count, 2);
+    EXPECT_EQ(digit_sum_of_line(in).sum, 3);
     EXPECT_EQ(rest_of(in), "34\n5");
 }
 
 TEST(LineReading, TotalsEveryByteOfALongLine)
 {
-    // Every byte value but the line feed, over several blocks, against a plain sum.
+    // Every byte value but the line feed (and Ctrl+Z where it ends the input), over several
+    // blocks, against a plain sum.
     std::string line;
-    std::int64_t codes = 0;
+    std::int64_t sum = 0;
     for (std::uint32_t i = 0; line.size() < 1500000; ++i) {
         auto b = static_cast<unsigned char>((i * 2654435761u) >> 24);
-        if (b == '\n' || b == '\r')
+        if (b == '\n' || b == '\r' || (kit::os::ctrl_z_ends_input && b == 26))
             b = 0x80;
         line += static_cast<char>(b);
-        codes += b < 128 ? b : b - 256;
+        sum += (b < 128 ? b : b - 256) - 48;
     }
     Input input(line + "\nx");
     Output sink;
     kit::Reader in(sink.writer(), input.fd());
-    const kit::LineTotal total = in.total_of_line();
-    EXPECT_EQ(total.codes, codes);
-    EXPECT_EQ(total.count, static_cast<std::int64_t>(line.size()));
+    const LineSum total = digit_sum_of_line(in);
+    EXPECT_EQ(total.sum, sum);
     EXPECT_EQ(total.end, LineEnd::line_end);
 }
 
@@ -366,7 +416,7 @@ TEST(LineReading, ReportsAReadError)
 {
     Output sink;
     kit::Reader in(sink.writer(), -1);
-    EXPECT_EQ(in.total_of_line().end, LineEnd::read_error);
+    EXPECT_EQ(digit_sum_of_line(in).end, LineEnd::read_error);
     EXPECT_EQ(in.failure().status, ReadStatus::read_error);
 }
 

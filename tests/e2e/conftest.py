@@ -41,7 +41,8 @@ class Mismatch:
         self._pending = memoryview(b"")  # expected, not yet matched
         self._tail = b""  # the last bytes that matched
         self.offset = 0
-        self.found = None  # (offset, output from there, expected from there)
+        self.line = 1
+        self.found = None  # (offset, line, output before, output from there, expected from there)
 
     def _more_expected(self):
         for piece in self._want:
@@ -54,25 +55,26 @@ class Mismatch:
         want = bytes(self._pending[:CONTEXT])
         while len(want) < CONTEXT and self._more_expected():
             want += bytes(self._pending[:CONTEXT - len(want)])
-        self.found = (self.offset, self._tail, bytes(got[:CONTEXT]), want)
+        self.found = (self.offset, self.line, self._tail, bytes(got[:CONTEXT]), want)
 
     def feed(self, chunk):
-        got = memoryview(chunk)
-        while self.found is None and len(got):
+        pos = 0
+        while self.found is None and pos < len(chunk):
             if not len(self._pending) and not self._more_expected():
-                self._differ(got)
+                self._differ(chunk[pos:])
                 return
-            n = min(len(got), len(self._pending))
-            if got[:n] != self._pending[:n]:
-                i = next(i for i in range(n) if got[i] != self._pending[i])
-                self._tail = (self._tail + bytes(got[:i]))[-CONTEXT:]
-                self.offset += i
-                self._pending = self._pending[i:]
-                self._differ(got[i:])
-                return
-            self._tail = (self._tail + bytes(got[max(0, n - CONTEXT):n]))[-CONTEXT:]
-            self.offset += n
-            got, self._pending = got[n:], self._pending[n:]
+            n = min(len(chunk) - pos, len(self._pending))
+            got = memoryview(chunk)[pos:pos + n]
+            same = n if got == self._pending[:n] else next(
+                i for i in range(n) if got[i] != self._pending[i])
+            self.line += chunk.count(b"\n", pos, pos + same)
+            self._tail = (self._tail + chunk[max(pos, pos + same - CONTEXT):pos + same])[-CONTEXT:]
+            self.offset += same
+            self._pending = self._pending[same:]
+            pos += same
+            if same < n:
+                self._differ(chunk[pos:])
+        return self.found is not None
 
     def finish(self):
         if self.found is None and (len(self._pending) or self._more_expected()):
@@ -105,8 +107,9 @@ class Programs:
 
     def run(self, program, data, *extra, consume=None, timeout=600):
         """Runs program with data (bytes, text, or an iterable of pieces) on standard input.
-        consume, if given, gets standard output piece by piece as it comes and the outcome's
-        stdout is None; otherwise stdout is all of it."""
+        consume, if given, gets standard output piece by piece as it comes, and the program
+        is stopped once it returns True (the status is then None); the outcome's stdout is
+        None. Otherwise stdout is all of it."""
         pieces = [latin1(data)] if isinstance(data, (bytes, str)) else map(latin1, data)
         kept = []
         captured = consume is None
@@ -141,8 +144,12 @@ class Programs:
         timer.start()
         try:
             out = proc.stdout.fileno()
+            stopped = False
             while chunk := os.read(out, CHUNK):
-                consume(chunk)
+                if consume(chunk):
+                    stopped = True
+                    proc.kill()
+                    break
             for h in helpers:
                 h.join()
             proc.wait()
@@ -154,7 +161,7 @@ class Programs:
             proc.wait()
         if late.is_set():
             pytest.fail("%s did not end within %d s" % (program, timeout))
-        return Outcome(proc.returncode, b"".join(kept) if captured else None,
+        return Outcome(None if stopped else proc.returncode, b"".join(kept) if captured else None,
                        stderr[0] if stderr else b"")
 
     def expect(self, program, data, stdout, status=0, stderr=b""):
@@ -165,13 +172,14 @@ class Programs:
         r = self.run(program, data, consume=mismatch.feed)
         found = mismatch.finish()
         want_err = self.lines(stderr)
-        report = "status %d, want %d\nstderr %r\nwant   %r" % (
+        report = "status %s, want %d\nstderr %r\nwant   %r" % (
             r.returncode, status, r.stderr[-CONTEXT:], want_err)
         if found:
-            offset, tail, got, wanted = found
-            report += "\nstdout differs at byte %d, after %r\n  got  %r\n  want %r" % (
-                offset, tail[-80:], got, wanted)
-        assert found is None and r.returncode == status and r.stderr == want_err, report
+            offset, line, tail, got, wanted = found
+            report += "\nstdout differs at byte %d (line %d), after %r\n  got  %r\n  want %r" % (
+                offset, line, tail[-80:], got, wanted)
+        if found or r.returncode != status or r.stderr != want_err:
+            pytest.fail(report)
 
 
 @pytest.fixture(scope="session")

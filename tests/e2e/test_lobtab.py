@@ -18,6 +18,17 @@ def row(t, h, s):
     return "T=%s s, Vyska=%s m, Vzdalenost = %s m.\n" % (t, h, s)
 
 
+# The two longest runs stand at the two ends of this file, so that run side by side the
+# first and the last test go to different workers.
+
+def test_a_table_that_could_never_end_stops(programs):
+    """The time stops advancing at 2^21 s while the body is still rising: no endless table."""
+    r = subprocess.run(programs.command("lobtab"), input=b"90 2000000000", stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, timeout=1200, env=programs.env)
+    assert r.returncode == 1 and r.stderr == programs.lines(
+        b"lobtab: cas se pricitanim 0.1 s uz nemeni, tabulka by nikdy neskoncila\n"), r.stderr
+
+
 @pytest.mark.parametrize("data, rows", cases([
     ("angle 0, speed 10", "0 10", row("0.10", "-0.05", "1.00")),
     ("height slightly negative", "1 26", row("0.10", "-0.00", "2.60")),
@@ -121,6 +132,13 @@ def test_where_the_c_libraries_round_sine_differently(programs, alfa, V0, exact_
      'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "2147483648"'),
     ("speed out of range", "1 -2147483649", PROMPTS,
      'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "-2147483649"'),
+    # A refused number is quoted as it was typed.
+    ("a plus sign kept in the quote", "+2147483648 1", "Zadej uhel hodu:",
+     'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "+2147483648"'),
+    ("leading zeros kept in the quote", "1 0000000000004294967296", PROMPTS,
+     'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "0000000000004294967296"'),
+    ("a long refused number shortened", "1\n-" + "0" * 30 + "99999999999", PROMPTS,
+     'radek 2: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "-' + "0" * 30 + '999999..."'),
 ]))
 def test_bad_input(programs, data, stdout, message):
     programs.expect("lobtab", data, stdout, 1, "lobtab: %s\n" % message)
@@ -137,11 +155,3 @@ def test_extreme_input_ends(programs):
 
     programs.run("lobtab", b"-2147483648 -2147483648", consume=count)
     assert seen["lines"] >= 2 and seen["tail"].endswith(programs.lines(b" m.\n")), seen["tail"]
-
-
-def test_a_table_that_could_never_end_stops(programs):
-    """The time stops advancing at 2^21 s while the body is still rising: no endless table."""
-    r = subprocess.run(programs.command("lobtab"), input=b"90 2000000000", stdout=subprocess.DEVNULL,
-                       stderr=subprocess.PIPE, timeout=1200, env=programs.env)
-    assert r.returncode == 1 and r.stderr == programs.lines(
-        b"lobtab: cas se pricitanim 0.1 s uz nemeni, tabulka by nikdy neskoncila\n"), r.stderr

@@ -1,4 +1,5 @@
 """numfold: the digit sum of one line, its line ends, long lines, a read error."""
+import itertools
 import os
 import random
 import subprocess
@@ -35,13 +36,15 @@ def test_a_total_beyond_2_31(programs):
     """30 million bytes of 127 add 79 each."""
     n = 30_000_000
     line = (b"\x7f" * (n // 30) for _ in range(30))
-    programs.expect("numfold", [*line, b"\n"], "Zadejte cislo:numfold je %d" % (79 * n))
+    programs.expect("numfold", itertools.chain(line, [b"\n"]), "Zadejte cislo:numfold je %d" % (79 * n))
 
 
 def test_random_bytes(programs):
-    """Every byte value but the line end, across block boundaries, against a direct sum."""
+    """Every byte value but the line end (and on Windows the Ctrl+Z that ends the input),
+    across block boundaries, against a direct sum."""
     rng = random.Random(7)
-    line = bytes(rng.choice([b for b in range(256) if b != 10]) for _ in range(300_000))
+    line = bytes(rng.choice([b for b in range(256) if b != 10 and not (programs.crlf and b == 26)])
+                 for _ in range(300_000))
     programs.expect("numfold", line + b"\r\n", "Zadejte cislo:numfold je %d" % references.digit_sum(line))
 
 

@@ -1,4 +1,5 @@
 """posloupnost: the three results, their rounding, long sequences, bad input."""
+import itertools
 import random
 
 import pytest
@@ -57,7 +58,7 @@ def test_a_million_values(programs):
     for v in values():
         lo, hi, total = min(lo, v), max(hi, v), total + v
     lines = ("%d\n" % v for v in values())
-    programs.expect("posloupnost", [*batches(lines), "0\n0\n"],
+    programs.expect("posloupnost", itertools.chain(batches(lines), ["0\n0\n"]),
                     result(lo, hi, references.average(total, 1_000_001)))
 
 
@@ -81,6 +82,8 @@ def batches(pieces, size=10_000):
     ("a letter on line 3", "1\n2\nx\n", 'radek 3: ocekavano cele cislo, nalezeno "x"'),
     ("out of range", "1\n2147483648 0 0", 'radek 2: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "2147483648"'),
     ("out of range after a zero", "0 -99999999999", 'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "-99999999999"'),
+    ("out of range with a plus sign", "+2147483648 0 0", 'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "+2147483648"'),
+    ("out of range with leading zeros", "-0000000000004294967296", 'radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno "-0000000000004294967296"'),
 ]))
 def test_bad_input(programs, data, message):
     programs.expect("posloupnost", data, PROMPT, 1, "posloupnost: %s\n" % message)

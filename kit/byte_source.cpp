@@ -1,0 +1,76 @@
+#include "byte_source.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "failure.hpp"
+#include "output.hpp"
+#include "system.hpp"
+
+namespace kit {
+
+// Counted 16 bytes at a time in byte-wide lanes that the compiler can keep in one vector
+// register.
+long count_line_ends(const unsigned char* p, const unsigned char* end)
+{
+    long total = 0;
+    while (end - p >= 16) {
+        const auto rounds = std::min<std::ptrdiff_t>((end - p) / 16, 255);  // a lane holds 255
+        unsigned char lanes[16] = {};
+        for (std::ptrdiff_t r = 0; r < rounds; ++r, p += 16)
+            for (int j = 0; j < 16; ++j)
+                lanes[j] = static_cast<unsigned char>(lanes[j] + (p[j] == '\n'));
+        for (unsigned char lane : lanes)
+            total += lane;
+    }
+    for (; p != end; ++p)
+        total += *p == '\n';
+    return total;
+}
+
+ByteSource::ByteSource(Writer& out, int fd, TerminalLine* terminal)
+    : out_(out), fd_(fd), terminal_(terminal), pos_(buffer_), end_(buffer_), buffer_{}
+{
+    lines_.moved_to(buffer_);
+}
+
+bool ByteSource::refill()
+{
+    if (ended_)
+        return false;
+    out_.flush();
+    lines_.count_to(pos_);
+    consumed_ += static_cast<std::uint64_t>(pos_ - buffer_);
+    if (pos_ != buffer_)
+        last_used_ = pos_[-1];
+    const auto kept = static_cast<std::size_t>(end_ - pos_);
+    std::memmove(buffer_, pos_, kept);
+    pos_ = buffer_;
+    lines_.moved_to(buffer_);
+    end_ = buffer_ + kept;
+    long n = os::read_some(fd_, end_, capacity - kept);
+    if (n > 0 && terminal_ != nullptr)
+        terminal_->read(end_, static_cast<std::size_t>(n));
+    if (os::ctrl_z_ends_input && n > 0) {
+        if (const void* z = std::memchr(end_, 26, static_cast<std::size_t>(n))) {
+            const auto before = static_cast<long>(static_cast<const unsigned char*>(z) - end_);
+            unread_ = static_cast<std::uint64_t>(n - before);
+            n = before;
+            ended_ = true;  // after the bytes before it
+        }
+    }
+    if (n > 0)
+        end_ += n;
+    *end_ = 0;
+    if (n > 0)
+        return true;
+    ended_ = true;
+    if (n < 0)
+        error_ = errno != 0 ? errno : EIO;
+    return false;
+}
+
+void ByteSource::give_back() { os::seek_back(fd_, static_cast<std::uint64_t>(end_ - pos_) + unread_); }
+
+}  // namespace kit

@@ -1,0 +1,98 @@
+// Standard input as blocks of bytes, for the readers built on it: the bytes at hand, a refill
+// that first flushes what was written (so a prompt is visible while the program waits), the
+// end of the input and read errors, and the number of the line at a position.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kit {
+
+class TerminalLine;
+class Writer;
+
+// How far a scanner may read past the bytes at hand: from any position up to and including
+// the end it may load this many bytes, which the buffer always has room for. What lies past
+// the end is never used: every scan stops at the byte at the end, as the ByteSource says.
+inline constexpr std::size_t look_ahead = 16;
+
+// The line feeds in [p, end).
+long count_line_ends(const unsigned char* p, const unsigned char* end);
+
+// The number of the line at a position, counted only where it costs nothing or when it is
+// asked for, not byte by byte while numbers are read. Its invariant: line_ is one more than
+// the line ends before counted_, and counted_ never passes the position of the reader.
+class LineCount {
+public:
+    long at(const unsigned char* p) const { return line_ + count_line_ends(counted_, p); }
+    // Counts up to p.
+    void count_to(const unsigned char* p)
+    {
+        line_ = at(p);
+        counted_ = p;
+    }
+    // Moves to p, with no line end in [counted_, p).
+    void pass(const unsigned char* p) { counted_ = p; }
+    // Moves past a line end at p[-1], the only one in [counted_, p).
+    void pass_line_end(const unsigned char* p)
+    {
+        ++line_;
+        counted_ = p;
+    }
+    // The bytes from counted_ on have moved to p.
+    void moved_to(const unsigned char* p) { counted_ = p; }
+
+private:
+    long line_ = 1;
+    const unsigned char* counted_ = nullptr;
+};
+
+class ByteSource {
+public:
+    // `out` is flushed before every wait for input; `terminal`, where given, learns what
+    // was read, which a terminal has echoed.
+    ByteSource(Writer& out, int fd, TerminalLine* terminal);
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
+
+    // The bytes at hand are [pos(), end()). *end() is 0, a byte that is neither white space
+    // nor a digit, so that the scanning loops stop there without a bounds check of their own.
+    unsigned char* pos() const { return pos_; }
+    unsigned char* end() const { return end_; }
+    // Uses up the bytes before p, which is in [pos(), end()].
+    void move_to(unsigned char* p) { pos_ = p; }
+
+    // Keeps the bytes at hand and reads more after them; pos() may move. False at the end of
+    // the input or on a read error (error() tells), both final as for a standard C stream.
+    bool refill();
+    // The errno of a read error, or 0.
+    int error() const { return error_; }
+
+    LineCount& lines() { return lines_; }
+    // The byte before p, even where it was used up in an earlier block; 0 at the start.
+    unsigned char byte_before(const unsigned char* p) const { return p != buffer_ ? p[-1] : last_used_; }
+
+    // How many bytes of the input have been used up.
+    std::uint64_t consumed() const { return consumed_ + static_cast<std::uint64_t>(pos_ - buffer_); }
+
+    // Gives back what was read ahead and not used, where the input can take it back (a
+    // file): the next reader of the input starts at the first unused byte.
+    void give_back();
+
+private:
+    Writer& out_;
+    int fd_;
+    TerminalLine* terminal_;
+    bool ended_ = false;
+    int error_ = 0;
+    unsigned char last_used_ = 0;
+    std::uint64_t consumed_ = 0;  // the bytes of the earlier blocks
+    std::uint64_t unread_ = 0;    // bytes read past end_ that the input has no more (Ctrl+Z)
+    static constexpr std::size_t capacity = std::size_t{1} << 18;
+    unsigned char* pos_;
+    unsigned char* end_;
+    LineCount lines_;
+    unsigned char buffer_[capacity + look_ahead];
+};
+
+}  // namespace kit

@@ -1,0 +1,206 @@
+"""Standard input and output where they fail or behave unlike a plain file: a terminal that
+hangs up, non-blocking descriptors, a message on the terminal of the prompt, the words for
+the system's errors, the input given back, a closed pipe, and Ctrl+Z on Windows."""
+import fcntl
+import os
+import select
+import signal
+import subprocess
+import threading
+import time
+
+import pytest
+
+import lobtab_model
+import pty_session
+import references
+from cases import cases
+
+PROMPTS = b"".join(references.LOBTAB_PROMPTS)
+READ_EIO = "cteni standardniho vstupu selhalo: chyba vstupu nebo vystupu"
+
+
+@pytest.fixture
+def posix(programs):
+    if programs.crlf:
+        pytest.skip("needs a POSIX system")
+
+
+@pytest.fixture
+def windows(programs):
+    if not programs.crlf:
+        pytest.skip("the Windows build only")
+
+
+def hung_up_terminal(programs, program, typed, shown):
+    """Runs program with a pseudo-terminal for standard input whose other side types `typed`
+    (Ctrl-D hands it over without a line end) and then hangs up, once the program has shown
+    `shown` and waits for more, so that its next read fails (EIO). Standard output and error
+    are pipes."""
+    master, slave = os.openpty()
+    proc = subprocess.Popen(programs.command(program), stdin=slave, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=programs.env)
+    os.close(slave)
+    out = b""
+    try:
+        os.write(master, typed + b"\x04")
+        deadline = time.monotonic() + 60
+        while not out.startswith(shown) and time.monotonic() < deadline:
+            if select.select([proc.stdout], [], [], 1)[0]:
+                out += os.read(proc.stdout.fileno(), 4096)
+        time.sleep(0.5)  # what was typed is read by now; the program waits for more
+    finally:
+        os.close(master)
+    rest, err = proc.communicate(timeout=60)
+    return proc.returncode, out + rest, err
+
+
+@pytest.mark.parametrize("program, typed, stdout, message", cases([
+    # The digits may have gone on: the number is not known.
+    ("lobtab, right after the speed's digits", "lobtab", b"45 1", PROMPTS, READ_EIO),
+    ("posloupnost, right after a zero", "posloupnost", b"5 0 0", references.POSLOUPNOST_PROMPT, READ_EIO),
+    ("inside digits already refused", "lobtab", b"45 99999999999", PROMPTS, READ_EIO),
+    ("right after a sign", "posloupnost", b"5 0 -", references.POSLOUPNOST_PROMPT, READ_EIO),
+]))
+def test_a_read_error_is_never_the_end_of_a_number(programs, posix, program, typed, stdout, message):
+    status, out, err = hung_up_terminal(programs, program, typed, stdout)
+    assert (status, out, err) == (1, stdout, b"%s: %s\n" % (program.encode(), message.encode()))
+
+
+def nonblocking(fd):
+    fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
+
+
+def test_lobtab_to_a_non_blocking_pipe_with_a_slow_reader(programs, posix):
+    """Far more than the pipe holds, read slowly: the program waits, nothing is lost."""
+    rfd, wfd = os.pipe()
+    nonblocking(wfd)
+    proc = subprocess.Popen(programs.command("lobtab"), stdin=subprocess.PIPE, stdout=wfd,
+                            stderr=subprocess.PIPE, env=programs.env)
+    os.close(wfd)
+    proc.stdin.write(b"90 2000\n")
+    proc.stdin.close()
+    out = b""
+    while chunk := os.read(rfd, 4096):
+        out += chunk
+        time.sleep(0.001)
+    os.close(rfd)
+    err = proc.stderr.read()
+    proc.wait(timeout=60)
+    want = lobtab_model.table(90, 2000).encode()
+    assert len(want) > 1 << 17
+    assert (proc.returncode, err) == (0, b"") and out == want
+
+
+def test_posloupnost_from_a_non_blocking_pipe(programs, posix):
+    """Input that comes late: the program waits for it."""
+    rfd, wfd = os.pipe()
+    nonblocking(rfd)
+    proc = subprocess.Popen(programs.command("posloupnost"), stdin=rfd, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=programs.env)
+    os.close(rfd)
+
+    def type_slowly():
+        for piece in (b"5 ", b"7\n", b"0", b" 0\n"):
+            time.sleep(0.2)
+            os.write(wfd, piece)
+        os.close(wfd)
+
+    typist = threading.Thread(target=type_slowly)
+    typist.start()
+    out, err = proc.communicate(timeout=60)
+    typist.join()
+    assert (proc.returncode, out, err) == (0, references.statistics(0, 7, "4.000000"), b"")
+
+
+@pytest.mark.parametrize("program, steps, screen", cases([
+    # Ctrl-D leaves the prompt's line unended, so the message begins a line of its own.
+    ("lobtab, Ctrl-D at the first prompt", "lobtab", [(b"Zadej uhel hodu:", b"\x04")],
+     b"Zadej uhel hodu:\r\nlobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu\r\n"),
+    ("lobtab, a letter and Ctrl-D", "lobtab", [(b"Zadej uhel hodu:", b"45\n"), (b"rychlost.", b"x\x04")],
+     b"Zadej uhel hodu:45\r\nZadej pocatecni rychlost.x\r\nlobtab: radek 2: ocekavano cele cislo, nalezeno \"x\"\r\n"),
+    # The echo of Enter has ended the line: no empty line before the message.
+    ("lobtab, a letter and Enter", "lobtab", [(b"Zadej uhel hodu:", b"x\n")],
+     b"Zadej uhel hodu:x\r\nlobtab: radek 1: ocekavano cele cislo, nalezeno \"x\"\r\n"),
+    ("posloupnost, Ctrl-D after a number", "posloupnost", [(b"nulami:\r\n", b"5\n"), (b"", b"\x04")],
+     references.POSLOUPNOST_PROMPT.replace(b"\n", b"\r\n") +
+     b"5\r\nposloupnost: radek 1: ocekavano cele cislo, nalezen konec vstupu\r\n"),
+]))
+def test_a_message_on_the_terminal_starts_a_line(programs, posix, program, steps, screen):
+    status, shown = pty_session.screen_of(programs.command(program), steps)
+    assert (status, shown) == (1, screen)
+
+
+def test_a_full_disk_in_words(programs, posix):
+    with open("/dev/full", "wb") as full:
+        r = subprocess.run(programs.command("numfold"), input=b"1\n", stdout=full, stderr=subprocess.PIPE,
+                           timeout=60)
+    assert (r.returncode, r.stderr) == (1, b"numfold: zapis na standardni vystup selhal: na zarizeni neni misto\n")
+
+
+def test_a_directory_for_input_in_words(programs, posix):
+    fd = os.open("/", os.O_RDONLY)
+    try:
+        r = subprocess.run(programs.command("numfold"), stdin=fd, capture_output=True, timeout=60)
+    finally:
+        os.close(fd)
+    assert (r.returncode, r.stdout, r.stderr) == (
+        1, references.NUMFOLD_PROMPT, b"numfold: cteni standardniho vstupu selhalo: je to adresar\n")
+
+
+def test_a_closed_standard_output_in_words(programs, posix):
+    r = subprocess.run(programs.command("posloupnost"), input=b"0 0", stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, timeout=60, preexec_fn=lambda: os.close(1))
+    assert (r.returncode, r.stderr) == (
+        1, b"posloupnost: zapis na standardni vystup selhal: neplatny popisovac souboru\n")
+
+
+def test_a_closed_pipe_ends_the_program_by_its_signal(programs, posix):
+    """As a Unix filter: SIGPIPE, status 141 in a shell, and no message."""
+    rfd, wfd = os.pipe()
+    os.close(rfd)
+    try:
+        r = subprocess.run(programs.command("lobtab"), input=b"90 1000", stdout=wfd, stderr=subprocess.PIPE,
+                           timeout=60)  # restore_signals: SIGPIPE as a shell leaves it
+    finally:
+        os.close(wfd)
+    assert (r.returncode, r.stderr) == (-signal.SIGPIPE, b"")
+
+
+@pytest.mark.parametrize("program, data, rest", cases([
+    ("posloupnost", "posloupnost", b"5 0 0 7\nand more\n", b" 7\nand more\n"),
+    ("posloupnost, ended by a letter after a zero", "posloupnost", b"5 0 x 0\n", b"x 0\n"),
+    ("numfold", "numfold", b"12\n34\n", b"34\n"),
+    ("lobtab", "lobtab", b"0 10 and so on", b" and so on"),
+    ("a failure", "lobtab", b"0 x y", b"x y"),
+]))
+def test_a_file_gets_back_what_was_read_ahead(programs, posix, tmp_path, program, data, rest):
+    """`{ program; cat; } < file`: cat sees what the program did not use."""
+    path = tmp_path / "input.txt"
+    path.write_bytes(data + b"\n" * 300000)  # more than one block
+    with open(path, "rb") as f:
+        subprocess.run(programs.command(program), stdin=f, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=60)
+        after = f.read()
+    assert after == rest + b"\n" * 300000
+
+
+@pytest.mark.parametrize("program, data, stdout, status, message", cases([
+    ("numfold", "numfold", b"12\x1a34\n", b"Zadejte cislo:numfold je 3", 0, b""),
+    ("posloupnost, right after a zero", "posloupnost", b"5 0\x1a0 7 0 0",
+     references.statistics(0, 5, "2.500000"), 0, b""),
+    ("posloupnost, before two zeros", "posloupnost", b"5 7\x1a0 0", references.POSLOUPNOST_PROMPT, 1,
+     b"posloupnost: radek 1: ocekavano cele cislo, nalezen konec vstupu\n"),
+    ("lobtab, at a prompt", "lobtab", b"45\x1a10\n", PROMPTS, 1,
+     b"lobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu\n"),
+]))
+def test_ctrl_z_ends_the_input_on_windows(programs, windows, program, data, stdout, status, message):
+    programs.expect(program, data, stdout, status, message)
+
+
+@pytest.mark.parametrize("program, data, stdout, status, message", cases([
+    ("numfold", "numfold", b"12\x1a34\n", b"Zadejte cislo:numfold je %d" % sum(c - 48 for c in b"12\x1a34"), 0, b""),
+    ("lobtab", "lobtab", b"45\x1a10\n", PROMPTS, 1, b'lobtab: radek 1: ocekavano cele cislo, nalezeno "\\x1a"\n'),
+]))
+def test_ctrl_z_is_an_ordinary_byte_elsewhere(programs, posix, program, data, stdout, status, message):
+    programs.expect(program, data, stdout, status, message)
