@@ -113,8 +113,7 @@ constexpr Fixed shifted_right(const Fixed& a, int bits)
 // for the window of the largest float exponent (bits up to 104 + 1 + 256).
 constexpr std::uint32_t two_over_pi[] = {
     0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599, 0x3c439041, 0xfe5163ab,
-    0xdebbc561, 0xb7246e3a, 0x424dd2e0, 0x06492eea, 0x09d1921c, 0xfe1deb1c, 0xb129a73e,
-};
+    0xdebbc561, 0xb7246e3a, 0x424dd2e0, 0x06492eea, 0x09d1921c, 0xfe1deb1c, 0xb129a73e};
 
 // pi/2 with 160 bits after the point (truncated).
 constexpr Fixed half_pi = [] {
@@ -261,7 +260,10 @@ double round_to_double(Fixed v, int z, bool negative)
     return std::bit_cast<double>(std::uint64_t{negative} << 63 | biased << 52 | (significand & ((std::uint64_t{1} << 52) - 1)));
 }
 
-enum class Function { sine, cosine };
+enum class Function {
+    sine,
+    cosine,
+};
 
 double sine_or_cosine(float x, Function f)
 {

@@ -131,30 +131,30 @@ struct Hard {
 };
 
 const Hard hardest[] = {
-    {true, 0x35a80000, 0x3eb4fffffffff9f9},  // 2^-32.95 ulp
-    {true, 0x35d80000, 0x3ebafffffffff330},  // 2^-31.13 ulp
-    {true, 0x65e1f05f, 0xbfec60b5be1dc32b},  // 2^-29.85 ulp
-    {true, 0x58a89647, 0x3fefea2ae584d503},  // 2^-29.68 ulp
-    {true, 0x5dd2aa75, 0xbfefe81b7c6282bf},  // 2^-29.45 ulp
-    {true, 0x5b86898e, 0x3fcd7907f8f17565},  // 2^-29.27 ulp
-    {true, 0x533d5235, 0x3febec367d16e965},  // 2^-29.07 ulp
-    {true, 0x49c85134, 0x3fc256c7018ecd46},  // 2^-29.05 ulp
-    {true, 0x6cdee223, 0xbfefa62d875af8e6},  // 2^-28.95 ulp
-    {true, 0x3dd20a78, 0x3fba35882d12bf82},  // 2^-28.94 ulp
-    {true, 0x42c1f1e5, 0x3fd9eaab31f7aabf},  // 2^-28.67 ulp
-    {true, 0x3df953c4, 0x3fbf16c6ed8f4f10},  // 2^-28.47 ulp
-    {true, 0x407e5c91, 0xbfe7aca12850b933},  // 2^-28.05 ulp
-    {true, 0x76588e47, 0x3fe7ecf6e0c561a0},  // 2^-27.97 ulp
-    {true, 0x42283d91, 0xbfee0b770252a51b},  // 2^-27.40 ulp
-    {true, 0x407720e0, 0xbfe51860fc5c570a},  // 2^-27.34 ulp
-    {true, 0x7172d01b, 0xbfe00bbd8bce40c0},  // 2^-26.94 ulp
-    {true, 0x39eab2a4, 0x3f3d56546f8fb51b},  // 2^-26.92 ulp
-    {true, 0x5d59d29c, 0xbfdbb75f1f369e84},  // 2^-26.90 ulp
-    {true, 0x344e0e8e, 0x3e89c1d1bfffffd4},  // 2^-26.89 ulp
-    {true, 0x3faf184d, 0x3fef58018962982a},  // 2^-26.86 ulp
-    {true, 0x3e5f898f, 0x3fcbb884516b1658},  // 2^-26.76 ulp
-    {true, 0x479dcaae, 0x3fc4bbb6009550f3},  // 2^-26.73 ulp
-    {true, 0x3b1e4fa1, 0x3f63c9f2dd1c95c1},  // 2^-26.72 ulp
+    {true, 0x35a80000, 0x3eb4fffffffff9f9},   // 2^-32.95 ulp
+    {true, 0x35d80000, 0x3ebafffffffff330},   // 2^-31.13 ulp
+    {true, 0x65e1f05f, 0xbfec60b5be1dc32b},   // 2^-29.85 ulp
+    {true, 0x58a89647, 0x3fefea2ae584d503},   // 2^-29.68 ulp
+    {true, 0x5dd2aa75, 0xbfefe81b7c6282bf},   // 2^-29.45 ulp
+    {true, 0x5b86898e, 0x3fcd7907f8f17565},   // 2^-29.27 ulp
+    {true, 0x533d5235, 0x3febec367d16e965},   // 2^-29.07 ulp
+    {true, 0x49c85134, 0x3fc256c7018ecd46},   // 2^-29.05 ulp
+    {true, 0x6cdee223, 0xbfefa62d875af8e6},   // 2^-28.95 ulp
+    {true, 0x3dd20a78, 0x3fba35882d12bf82},   // 2^-28.94 ulp
+    {true, 0x42c1f1e5, 0x3fd9eaab31f7aabf},   // 2^-28.67 ulp
+    {true, 0x3df953c4, 0x3fbf16c6ed8f4f10},   // 2^-28.47 ulp
+    {true, 0x407e5c91, 0xbfe7aca12850b933},   // 2^-28.05 ulp
+    {true, 0x76588e47, 0x3fe7ecf6e0c561a0},   // 2^-27.97 ulp
+    {true, 0x42283d91, 0xbfee0b770252a51b},   // 2^-27.40 ulp
+    {true, 0x407720e0, 0xbfe51860fc5c570a},   // 2^-27.34 ulp
+    {true, 0x7172d01b, 0xbfe00bbd8bce40c0},   // 2^-26.94 ulp
+    {true, 0x39eab2a4, 0x3f3d56546f8fb51b},   // 2^-26.92 ulp
+    {true, 0x5d59d29c, 0xbfdbb75f1f369e84},   // 2^-26.90 ulp
+    {true, 0x344e0e8e, 0x3e89c1d1bfffffd4},   // 2^-26.89 ulp
+    {true, 0x3faf184d, 0x3fef58018962982a},   // 2^-26.86 ulp
+    {true, 0x3e5f898f, 0x3fcbb884516b1658},   // 2^-26.76 ulp
+    {true, 0x479dcaae, 0x3fc4bbb6009550f3},   // 2^-26.73 ulp
+    {true, 0x3b1e4fa1, 0x3f63c9f2dd1c95c1},   // 2^-26.72 ulp
     {false, 0x3f20ea0c, 0x3fe9e2400180659e},  // 2^-32.01 ulp
     {false, 0x7343cfa2, 0xbfef685e58ec0d2d},  // 2^-29.97 ulp
     {false, 0x6e89493a, 0x3fef0467c9dcf6f9},  // 2^-29.84 ulp
