@@ -156,8 +156,24 @@ private:
 
 int main(int argc, char** argv)
 {
-    const unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : std::max(1u, std::thread::hardware_concurrency());
-    const float bound = argc > 2 ? std::strtof(argv[2], nullptr) : 0x1.fffffep127f;
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    float bound = 0x1.fffffep127f;
+    char* end = nullptr;
+    if (argc > 1) {
+        const long n = std::strtol(argv[1], &end, 10);
+        threads = static_cast<unsigned>(n);
+        if (*end != '\0' || n < 1 || n > 1024)
+            threads = 0;
+    }
+    if (argc > 2) {
+        bound = std::strtof(argv[2], &end);
+        if (*end != '\0' || !(std::fabs(bound) <= 0x1.fffffep127f))
+            threads = 0;
+    }
+    if (threads == 0 || argc > 3) {
+        std::fprintf(stderr, "usage: trig_exhaustive [threads [largest |x|]]\n");
+        return 2;
+    }
     const std::uint32_t last = std::bit_cast<std::uint32_t>(std::fabs(bound));
     std::printf("checking every float x with 0 <= |x| <= %a (%" PRIu32 " magnitudes, both signs) on %u threads\n",
                 static_cast<double>(bound), last + 1, threads);
