@@ -29,34 +29,41 @@ int decimal_digit_count(std::uint64_t n)
     return fewer + (odd >= powers_of_ten[fewer] ? 1 : 0);
 }
 
-// Writes the decimal digits of n so that the last ends just before `end`, two at a time
-// from the back; the caller has made room for all of them.
-void put_digits_before(char* end, std::uint64_t n)
+// Writes the eight digits of n < 10^8, leading zeros included, just before `end`, in 32-bit
+// arithmetic.
+void put_eight_digits_before(char* end, std::uint32_t n)
 {
-    while (n >= 100) {
-        end -= 2;
-        std::memcpy(end, two_digits + 2 * (n % 100), 2);
-        n /= 100;
-    }
-    if (n >= 10)
-        std::memcpy(end - 2, two_digits + 2 * n, 2);
-    else
-        end[-1] = static_cast<char>('0' + n);
+    const std::uint32_t high = n / 10000, low = n % 10000;
+    std::memcpy(end - 8, two_digits + 2 * (high / 100), 2);
+    std::memcpy(end - 6, two_digits + 2 * (high % 100), 2);
+    std::memcpy(end - 4, two_digits + 2 * (low / 100), 2);
+    std::memcpy(end - 2, two_digits + 2 * (low % 100), 2);
 }
 
-// Writes the sign where the value has one, then `whole`, a point and `fraction` in exactly
-// `decimals` digits (fraction < 10^decimals); returns the end of the text.
-char* put_fixed(char* out, bool negative, std::uint64_t whole, std::uint64_t fraction, int decimals)
+// Writes the decimal digits of n so that the last ends just before `end`, eight and then two
+// at a time from the back; the caller has made room for all of them.
+void put_digits_before(char* end, std::uint64_t n)
+{
+    for (; n >= 100000000; n /= 100000000, end -= 8)
+        put_eight_digits_before(end, static_cast<std::uint32_t>(n % 100000000));
+    auto rest = static_cast<std::uint32_t>(n);
+    for (; rest >= 100; rest /= 100, end -= 2)
+        std::memcpy(end - 2, two_digits + 2 * (rest % 100), 2);
+    if (rest >= 10)
+        std::memcpy(end - 2, two_digits + 2 * rest, 2);
+    else
+        end[-1] = static_cast<char>('0' + rest);
+}
+
+// Writes the sign where the value has one, then `whole` and a point; returns the end.
+char* put_whole_and_point(char* out, bool negative, std::uint64_t whole)
 {
     *out = '-';
     out += negative ? 1 : 0;
     out += decimal_digit_count(whole);
     put_digits_before(out, whole);
-    *out++ = '.';
-    std::memset(out, '0', static_cast<std::size_t>(decimals));
-    out += decimals;
-    put_digits_before(out, fraction);
-    return out;
+    *out = '.';
+    return out + 1;
 }
 
 // The magnitude of v times 100 rounded to an integer, ties to even, for every float below
@@ -134,7 +141,11 @@ char* to_fixed_quick(char* out, double v, int decimals)
             }
         }
     }
-    return put_fixed(out, negative, n / scale, n % scale, decimals);
+    out = put_whole_and_point(out, negative, n / scale);
+    std::memset(out, '0', static_cast<std::size_t>(decimals));
+    out += decimals;
+    put_digits_before(out, n % scale);
+    return out;
 }
 
 char* to_fixed_2(char* out, float v)
@@ -142,7 +153,9 @@ char* to_fixed_2(char* out, float v)
     std::uint64_t n;
     if (!hundredths_of(v, n))
         return std::to_chars(out, out + max_fixed_2_float_chars, double(v), std::chars_format::fixed, 2).ptr;
-    return put_fixed(out, std::signbit(v), n / 100, n % 100, 2);
+    out = put_whole_and_point(out, std::signbit(v), n / 100);
+    std::memcpy(out, two_digits + 2 * (n % 100), 2);
+    return out + 2;
 }
 
 char* to_fixed(char* out, double v, int decimals)
