@@ -85,7 +85,7 @@ bool hundredths_of(float v, std::uint64_t& n)
             return false;
         n = x << e;
     } else if (e <= -32) {
-        n = 0;  // x / 2^k with k of 32 or more is below a half, since x < 2^31
+        n = 0;  // x / 2^-e is below a half, since x < 2^31 (every float below 2^-8)
     } else {
         const int k = -e;
         const std::uint64_t half = std::uint64_t{1} << (k - 1);
@@ -108,7 +108,7 @@ char* to_fixed_quick(char* out, double v, int decimals)
     std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
     if (field == 0x7ff)
         return nullptr;  // not finite
-    int e = -1074;  // v = m * 2^e
+    int e = -1074;       // v = m * 2^e
     if (field != 0) {
         m |= std::uint64_t{1} << 52;
         e = field - 1075;

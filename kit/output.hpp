@@ -180,9 +180,11 @@ public:
             else if constexpr (piece.conversion == 'f')
                 p = to_fixed(p, v, piece.decimals);
         };
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto put_pieces = [&]<std::size_t... I>(std::index_sequence<I...>)
+        {
             (put_piece(std::integral_constant<std::size_t, I>()), ...);
-        }(std::make_index_sequence<pieces.size()>());
+        };
+        put_pieces(std::make_index_sequence<pieces.size()>());
         used_ = static_cast<std::size_t>(p - buffer_);
         if constexpr (format.line_ends() != 0) {
             if (terminal_)

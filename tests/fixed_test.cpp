@@ -90,18 +90,32 @@ TEST(QuickFixed, MatchesTheLibraryForEveryFloatInAWideRange)
 TEST(QuickFixed, TwoDecimalsOfAFloatAtTheEdgesOfTheIntegerWay)
 {
     const float edges[] = {
-        0x1p57f,                                  // the first float that the library writes
-        std::nextafter(0x1p57f, 0.0f),            // the last one in 64-bit integers
+        0x1p57f,                        // the first float that the library writes
+        std::nextafter(0x1p57f, 0.0f),  // the last one in 64-bit integers
         -std::nextafter(0x1p57f, 0.0f),
         std::numeric_limits<float>::max(),
         -std::numeric_limits<float>::max(),
         std::numeric_limits<float>::denorm_min(),
         -std::numeric_limits<float>::denorm_min(),
         std::numeric_limits<float>::min(),
-        0x1p-32f,                                 // the first scale that rounds to zero outright
-        0x1p-31f * 3,
-        0.005f, -0.005f, 0.015f, 0.125f, 0.375f, -0.625f, 99.995f, 999.995f, 0x1p23f - 0.5f,
-        0.0f, -0.0f, 1e7f, 16777215.0f, 1e16f, 1e17f,
+        std::nextafter(0x1p-8f, 0.0f),  // the last float whose hundredfold is known to round to 0
+        0x1p-8f,
+        -0x1p-8f,
+        0.005f,
+        -0.005f,
+        0.015f,
+        0.125f,
+        0.375f,
+        -0.625f,
+        99.995f,
+        999.995f,
+        0x1p23f - 0.5f,
+        0.0f,
+        -0.0f,
+        1e7f,
+        16777215.0f,
+        1e16f,
+        1e17f,
     };
     for (const float v : edges) {
         char text[kit::max_fixed_2_float_chars];
