@@ -9,10 +9,6 @@
 
 namespace kit {
 
-namespace {
-constexpr std::size_t max_integer_chars = 21;
-}  // namespace
-
 Writer::Writer(std::string_view program, int fd, TerminalLine* terminal)
     : program_(program), fd_(fd), terminal_(os::is_terminal(fd)), terminal_line_(terminal)
 {
@@ -22,8 +18,10 @@ void Writer::integer(std::int64_t v)
 {
     if (sizeof buffer_ - used_ < max_integer_chars)
         flush();
-    used_ = static_cast<std::size_t>(std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, v).ptr - buffer_);
+    used_ = static_cast<std::size_t>(put_integer(buffer_ + used_, v) - buffer_);
 }
+
+char* Writer::put_integer(char* p, std::int64_t v) { return std::to_chars(p, p + max_integer_chars, v).ptr; }
 
 void Writer::fixed(double v, int decimals)
 {

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
+#include "fixed.hpp"
 #include "system.hpp"
 
 namespace kit {
@@ -63,8 +66,9 @@ public:
         next_piece().text = format;
     }
 
-    const FormatPiece* begin() const { return pieces_.data(); }
-    const FormatPiece* end() const { return pieces_.data() + count_; }
+    constexpr const FormatPiece* begin() const { return pieces_.data(); }
+    constexpr const FormatPiece* end() const { return pieces_.data() + count_; }
+    constexpr std::size_t size() const { return count_; }
 
 private:
     constexpr FormatPiece& next_piece()
@@ -76,6 +80,28 @@ private:
 
     std::array<FormatPiece, sizeof...(Args) + 5> pieces_{};
     std::size_t count_ = 0;
+};
+
+// The text of a format as a template argument of Writer::print, so that the writer lays out
+// its output when the program is built: `constexpr kit::FormatLiteral row = "...";`.
+template <std::size_t N>
+struct FormatLiteral {
+    consteval FormatLiteral(const char (&s)[N])
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            text[i] = s[i];
+    }
+    constexpr FormatLiteral() = default;
+    constexpr std::string_view view() const { return {text, N - 1}; }
+    constexpr std::size_t line_ends() const
+    {
+        std::size_t count = 0;
+        for (char c : view())
+            count += c == '\n' ? 1 : 0;
+        return count;
+    }
+
+    char text[N]{};  // the format and its closing zero
 };
 
 class Writer {
@@ -113,6 +139,59 @@ public:
         }
     }
 
+    // The same for a format known when the program is built, as a template argument
+    // (`out.print<row>(t, h, s)`): after one check that the block has room for the longest
+    // text the format can give, the text between the conversions is copied in pieces of
+    // fixed length, with the platform's line ends already in, and the conversions are written
+    // straight into the block; "%.2f" of a float takes to_fixed_2().
+    template <FormatLiteral format, class... Args>
+    void print(Args... args)
+    {
+        static constexpr auto lines = with_platform_line_ends<format>();
+        static constexpr Format<Args...> pieces(lines.view());
+        constexpr bool is_float[] = {std::is_same_v<Args, float>..., false};
+        constexpr std::size_t room = [] {
+            std::size_t n = 0, used = 0;
+            for (const FormatPiece& piece : pieces) {
+                n += piece.text.size();
+                if (piece.conversion == 'd')
+                    n += max_integer_chars;
+                else if (piece.conversion == 'f')
+                    n += is_float[used] && piece.decimals == 2 ? max_fixed_2_float_chars : max_fixed_chars;
+                used += piece.conversion != 0 ? 1 : 0;
+            }
+            return n;
+        }();
+        static_assert(room <= sizeof buffer_, "a format too long for the output block");
+
+        if (sizeof buffer_ - used_ < room)
+            flush();
+        char* p = buffer_ + used_;
+        const std::tuple<Args..., int> values(args..., 0);  // the last for the closing text
+        const auto put_piece = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+            constexpr FormatPiece piece = pieces.begin()[I];
+            std::memcpy(p, piece.text.data(), piece.text.size());
+            p += piece.text.size();
+            const auto v = std::get<conversions_before(pieces, I)>(values);
+            if constexpr (piece.conversion == 'd')
+                p = put_integer(p, v);
+            else if constexpr (piece.conversion == 'f' && piece.decimals == 2 && std::is_same_v<decltype(v), const float>)
+                p = to_fixed_2(p, v);
+            else if constexpr (piece.conversion == 'f')
+                p = to_fixed(p, v, piece.decimals);
+        };
+        const auto put_pieces = [&]<std::size_t... I>(std::index_sequence<I...>)
+        {
+            (put_piece(std::integral_constant<std::size_t, I>()), ...);
+        };
+        put_pieces(std::make_index_sequence<pieces.size()>());
+        used_ = static_cast<std::size_t>(p - buffer_);
+        if constexpr (format.line_ends() != 0) {
+            if (terminal_)
+                flush();
+        }
+    }
+
     // Like "%d" for any 64-bit value.
     void integer(std::int64_t v);
 
@@ -141,6 +220,40 @@ private:
         std::int64_t integer;
         double real;
     };
+
+    // Room that integer() may need: a sign and 19 digits, and one to spare.
+    static constexpr std::size_t max_integer_chars = 21;
+
+    // The format with each '\n' as the platform writes a line end.
+    template <FormatLiteral format>
+    static consteval auto with_platform_line_ends()
+    {
+        if constexpr (!os::crlf_line_ends) {
+            return format;
+        } else {
+            FormatLiteral<sizeof format.text + format.line_ends()> lines;
+            std::size_t n = 0;
+            for (char c : format.view()) {
+                if (c == '\n')
+                    lines.text[n++] = '\r';
+                lines.text[n++] = c;
+            }
+            return lines;
+        }
+    }
+
+    // How many conversions come before the piece at `index`: the number of its argument.
+    template <class Pieces>
+    static constexpr std::size_t conversions_before(const Pieces& pieces, std::size_t index)
+    {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < index; ++i)
+            count += pieces.begin()[i].conversion != 0 ? 1 : 0;
+        return count;
+    }
+
+    // Writes v as "%d" at p, which has room for max_integer_chars; returns the end.
+    static char* put_integer(char* p, std::int64_t v);
 
     void put(const char* data, std::size_t n)
     {

@@ -14,7 +14,7 @@ int main()
     // Double constants; every step is computed with a 64-bit significand and
     // rounded to float where the result is stored.
     const double pi = 3.141592, half_turn = 180, dt = 0.1, minus_half_g = -4.905;
-    constexpr const char* row = "T=%.2f s, Vyska=%.2f m, Vzdalenost = %.2f m.\n";
+    constexpr kit::FormatLiteral row = "T=%.2f s, Vyska=%.2f m, Vzdalenost = %.2f m.\n";
 
     con.out.print("Zadej uhel hodu:");
     const std::int32_t alfa = con.need_int();
@@ -28,7 +28,7 @@ int main()
     float s = 0;
     float h = 0;
 
-    con.out.print(row, t, h, s);
+    con.out.print<row>(t, h, s);
     do {
         const float next = (Extended(t) + dt).to_float();
         if (next == t)  // from here on every row would be this one, with the body still up
@@ -36,7 +36,7 @@ int main()
         t = next;
         h = (Extended(V0y) * t + Extended(t) * minus_half_g * t).to_float();
         s = (Extended(V0x) * t).to_float();
-        con.out.print(row, t, h, s);
+        con.out.print<row>(t, h, s);
     } while (h > 0);
     return con.finish();
 }

@@ -1,4 +1,4 @@
-// The quick fixed-point formatter against the standard library's exact one: every float in
+// The quick fixed-point formatters against the standard library's exact one: every float in
 // a wide range, and random doubles beyond it.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -36,12 +37,18 @@ float float_of(std::uint32_t bits)
 }
 
 // Every `step`th float from `from` (inclusive) to `to` (exclusive), given by their bits, with
-// two decimals, and every 61st of them with each other count of decimals.
+// two decimals by both quick ways, and every 61st of them with each other count of decimals.
 void check_floats(std::uint32_t from, std::uint32_t to, std::uint32_t step = 1)
 {
     long wrong = 0;
     for (std::uint32_t bits = from; bits < to && wrong < 10; bits += step) {
         const double v = float_of(bits);
+        char text_2[kit::max_fixed_2_float_chars];
+        const std::string float_2 = text_of(text_2, kit::to_fixed_2(text_2, float_of(bits)));
+        if (float_2 != library(v, 2)) {
+            ++wrong;
+            ADD_FAILURE() << "float bits " << bits << ", to_fixed_2: " << float_2 << ", want " << library(v, 2);
+        }
         for (int decimals = 1; decimals <= 6; ++decimals) {
             if (decimals != 2 && bits % 61 != 0)
                 continue;
@@ -78,6 +85,42 @@ TEST(QuickFixed, MatchesTheLibraryForEveryFloatInAWideRange)
     check_floats(bits_of(0x1p-12f) - 3000000, bits_of(0x1p-12f), sample_stride);
     check_floats(bits_of(-0.0f), bits_of(-0.0f) + 3000000, sample_stride);
     check_floats(bits_of(-0x1p-7f), bits_of(-0x1p-7f) + 3000000, sample_stride);
+}
+
+TEST(QuickFixed, TwoDecimalsOfAFloatAtTheEdgesOfTheIntegerWay)
+{
+    const float edges[] = {
+        0x1p57f,                        // the first float that the library writes
+        std::nextafter(0x1p57f, 0.0f),  // the last one in 64-bit integers
+        -std::nextafter(0x1p57f, 0.0f),
+        std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::denorm_min(),
+        -std::numeric_limits<float>::denorm_min(),
+        std::numeric_limits<float>::min(),
+        std::nextafter(0x1p-8f, 0.0f),  // the last float whose hundredfold is known to round to 0
+        0x1p-8f,
+        -0x1p-8f,
+        0.005f,
+        -0.005f,
+        0.015f,
+        0.125f,
+        0.375f,
+        -0.625f,
+        99.995f,
+        999.995f,
+        0x1p23f - 0.5f,
+        0.0f,
+        -0.0f,
+        1e7f,
+        16777215.0f,
+        1e16f,
+        1e17f,
+    };
+    for (const float v : edges) {
+        char text[kit::max_fixed_2_float_chars];
+        EXPECT_EQ(text_of(text, kit::to_fixed_2(text, v)), library(v, 2)) << v;
+    }
 }
 
 TEST(QuickFixed, MatchesTheLibraryForRandomDoubles)

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -473,6 +475,38 @@ TEST(Print, KeepsOutputLongerThanTheBuffer)
         expected += line;
     }
     EXPECT_EQ(out.text(), platform_lines(expected));
+}
+
+// The format known when the program is built, against the same format read at run time and
+// against the standard library's conversions, over more rows than the output block holds.
+TEST(Print, LaysOutAFormatKnownWhenBuiltAsTheRunTimeOne)
+{
+    static constexpr kit::FormatLiteral row = "T=%.2f s, Vyska=%.2f m, %d%% %.3f %f.\n";
+    Output built, at_run_time;
+    std::string expected;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const auto bits = static_cast<std::uint32_t>(rng());
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (!std::isfinite(f) || i % 3 == 0)
+            f = static_cast<float>(static_cast<std::int32_t>(bits)) / 64;  // ties and small values
+        const float g = i % 5 == 0 ? -f : f / 8;
+        const auto n = static_cast<std::int32_t>(rng());
+        const double x = f / 3.0;
+        built.writer().print<row>(f, g, n, x, g);
+        at_run_time.writer().print(row.text, f, g, n, x, g);
+        const auto fixed = [](double v, int decimals) {
+            char text[400];
+            return std::string(text, std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals).ptr);
+        };
+        expected += "T=" + fixed(f, 2) + " s, Vyska=" + fixed(g, 2) + " m, " + std::to_string(n) + "% " + fixed(x, 3) +
+                    " " + fixed(g, 6) + ".\n";
+    }
+    const std::string text = built.text();
+    EXPECT_GT(text.size(), std::size_t{1} << 17);
+    EXPECT_EQ(text, at_run_time.text());
+    EXPECT_EQ(text, platform_lines(expected));
 }
 
 TEST(Extended, KeepsSixtyFourSignificantBits)

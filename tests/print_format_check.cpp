@@ -10,6 +10,8 @@ void use(kit::Writer& out)
     const double x = 0.5;
 #if FORMAT_CASE == 0
     out.print("%d, %.2f, %f, %%\n", i, x, 0.25f);
+    static constexpr kit::FormatLiteral row = "%d, %.2f, %f, %%\n";
+    out.print<row>(i, x, 0.25f);
 #elif FORMAT_CASE == 1
     out.print("%d", x);  // a real for an integer
 #elif FORMAT_CASE == 2
@@ -22,5 +24,9 @@ void use(kit::Writer& out)
     out.print("%s", i);  // a conversion the writer does not have
 #elif FORMAT_CASE == 6
     out.print("%.f", x);  // no digit after the point
+#elif FORMAT_CASE == 7
+    out.print<"%.2f %d">(x, x);  // a format known when built, a real for an integer
+#elif FORMAT_CASE == 8
+    out.print<"%.2f %.2f">(x);  // the same, too few
 #endif
 }
