@@ -43,8 +43,9 @@ inline std::uint64_t value_of_leading(std::uint64_t values, int n)
 {
     std::uint64_t d = n == 0 ? 0 : values << ((64 - 8 * n) & 63);
     d = d * 10 + (d >> 8);
-    return ((d & 0x000000ff000000ffu) * (100 + (1000000ull << 32)) +
-            ((d >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32))) >> 32;
+    const std::uint64_t sum = (d & 0x000000ff000000ffu) * (100 + (1000000ull << 32)) +
+                              ((d >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32));
+    return sum >> 32;
 }
 
 }  // namespace kit::swar

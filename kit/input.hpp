@@ -63,7 +63,11 @@ struct ReadFailure {
 // A failed read in words, for the failure reporter: where, what was expected, what was found.
 std::string describe(const ReadFailure& failure);
 
-enum class LineEnd { line_end, end_of_input, read_error };
+enum class LineEnd {
+    line_end,
+    end_of_input,
+    read_error,
+};
 
 // The sum of term(c) over the n bytes at p, each taken as a signed 8-bit c. Where every
 // |term(c)| is at most 32767 the terms add up 16 at a time in 16-bit lanes, which the compiler
@@ -134,7 +138,7 @@ public:
         // At most ten digits here, which 32 bits need: two more after the first eight.
         const int n = n_high < 8 ? n_high : 8 + n_low;
         const std::uint64_t d8 = low & 0xff, d9 = (low >> 8) & 0xff;
-        const std::uint64_t tail = n_low == 0 ? 0 : n_low == 1 ? d8 : d8 * 10 + d9;
+        const std::uint64_t tail = n_low == 0 ? 0 : (n_low == 1 ? d8 : d8 * 10 + d9);
         const std::uint64_t v =
             n_high < 8 ? swar::value_of_leading(high, n_high) : swar::value_of_leading(high, 8) * powers_of_ten[n_low] + tail;
         if (static_cast<unsigned>(n - 1) >= 10u || q + n == source_.end() || v > 2147483647u + negative)

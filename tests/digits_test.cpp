@@ -55,10 +55,10 @@ TEST(Digits, CountAndValueOfTheLeadingDigits)
         {" 2345678", 0, 0},
         {"9/345678", 1, 9},        // '/' is just below '0': it borrows, from the bytes after it
         {"98:45678", 2, 98},       // ':' is just above '9'
-        {"987\x00" "5678", 3, 987},  // the reader's end mark
-        {"9876\xff" "678", 4, 9876},  // a carry out of the byte, into the bytes after it
-        {"98765\x80" "78", 5, 98765},
-        {"987654\x8a" "8", 6, 987654},  // the least byte that carries when 0x76 is added
+        {"987\0005678", 3, 987},   // the reader's end mark
+        {"9876\377678", 4, 9876},  // a carry out of the byte, into the bytes after it
+        {"98765\20078", 5, 98765},
+        {"987654\2128", 6, 987654},  // the least byte that carries when 0x76 is added
         {"-1234567", 0, 0},
         {"0\x01\x01\x01\x01\x01\x01\x01", 1, 0},
     };

@@ -38,7 +38,10 @@ inline std::FILE* scratch_file() { return std::tmpfile(); }
 #define fd_of fileno
 #define fd_close close
 #define fd_write write
-inline int make_pipe(int fds[2]) { return pipe(fds); }
+inline int make_pipe(int fds[2])
+{
+    return pipe(fds);
+}
 #endif
 
 namespace {
@@ -365,10 +368,11 @@ TEST(LineReading, FollowsTheTextStreamRules)
                 Output sink;
                 kit::Reader in(sink.writer(), input.fd());
                 std::vector<int> seen;
-                EXPECT_EQ(in.each_run_of_line([&](const unsigned char* bytes, std::size_t n) {
+                const kit::LineEnd end = in.each_run_of_line([&](const unsigned char* bytes, std::size_t n) {
                     for (std::size_t i = 0; i < n; ++i)
                         seen.push_back(bytes[i] < 128 ? bytes[i] : bytes[i] - 256);
-                }), c.end);
+                });
+                EXPECT_EQ(end, c.end);
                 EXPECT_EQ(seen, c.chars);
             }
             Input input(c.input, chunk);
