@@ -10,7 +10,7 @@
 namespace kit {
 
 Writer::Writer(std::string_view program, int fd, TerminalLine* terminal)
-    : program_(program), fd_(fd), terminal_(os::is_terminal(fd)), terminal_line_(terminal)
+    : program_(program), fd_(fd), on_terminal_(os::is_terminal(fd)), terminal_line_(terminal)
 {
 }
 
@@ -39,7 +39,7 @@ void Writer::text_with_crlf(std::string_view s)
         line_ended = true;
     }
     put(s.data(), s.size());
-    if (terminal_ && line_ended)
+    if (on_terminal_ && line_ended)
         flush();
 }
 

@@ -118,7 +118,7 @@ public:
             text_with_crlf(s);
         } else {
             put(s.data(), s.size());
-            if (terminal_ && std::memchr(s.data(), '\n', s.size()) != nullptr)
+            if (on_terminal_ && std::memchr(s.data(), '\n', s.size()) != nullptr)
                 flush();
         }
     }
@@ -187,7 +187,7 @@ public:
         put_pieces(std::make_index_sequence<pieces.size()>());
         used_ = static_cast<std::size_t>(p - buffer_);
         if constexpr (format.line_ends() != 0) {
-            if (terminal_)
+            if (on_terminal_)
                 flush();
         }
     }
@@ -273,7 +273,7 @@ private:
 
     std::string_view program_;
     int fd_;
-    bool terminal_;
+    bool on_terminal_;  // whether the descriptor is a terminal, where every line goes out at once
     TerminalLine* terminal_line_;
     std::size_t used_ = 0;
     char buffer_[1 << 16];
