@@ -13,7 +13,6 @@
 #include "byte_source.hpp"
 #include "digits.hpp"
 #include "system.hpp"
-#include "wide.hpp"
 
 namespace kit {
 
@@ -74,7 +73,7 @@ enum class LineEnd {
 // can keep in vector registers: a lane takes at most 32767 / (the largest |term(c)|) rounds
 // before it is added to the total, so that it never leaves 16 bits.
 template <class Term>
-std::int64_t sum_of_terms_in_lanes(const unsigned char* p, std::size_t n, Term term)
+std::int64_t sum_of_terms(const unsigned char* p, std::size_t n, Term term)
 {
     int largest = 1;
     for (int c = -128; c < 128; ++c)
@@ -94,21 +93,6 @@ std::int64_t sum_of_terms_in_lanes(const unsigned char* p, std::size_t n, Term t
     for (; n > 0; --n, ++p)
         total += term(static_cast<signed char>(*p));
     return total;
-}
-
-// The same sum. Where term(c) is slope * c + offset for every c, it is slope times the sum of
-// the bytes plus offset for each byte, and the bytes add up many at a time (see wide.hpp).
-template <class Term>
-std::int64_t sum_of_terms(const unsigned char* p, std::size_t n, Term term)
-{
-    const std::int64_t offset = term(static_cast<signed char>(0));
-    const std::int64_t slope = term(static_cast<signed char>(1)) - offset;
-    bool affine = true;
-    for (int c = -128; c < 128; ++c)
-        affine = affine && term(static_cast<signed char>(c)) == slope * c + offset;
-    if (affine)
-        return slope * wide::sum_of_signed_bytes(p, n) + offset * static_cast<std::int64_t>(n);
-    return sum_of_terms_in_lanes(p, n, term);
 }
 
 class Reader {
