@@ -66,6 +66,16 @@ char* put_whole_and_point(char* out, bool negative, std::uint64_t whole)
     return out + 1;
 }
 
+// x / 2^k rounded to an integer, ties to even, for k from 1 to 63: up by one where the bits
+// shifted out are above a half, or exactly a half with an odd quotient.
+std::uint64_t shift_right_to_nearest(std::uint64_t x, int k)
+{
+    const std::uint64_t half = std::uint64_t{1} << (k - 1);
+    const std::uint64_t rest = x & ((half << 1) - 1);
+    const std::uint64_t n = x >> k;
+    return n + (rest + (n & 1) > half ? 1 : 0);
+}
+
 // The magnitude of v times 100 rounded to an integer, ties to even, for every float below
 // 2^57 (the ones whose hundredfold may not fit in 64 bits are the larger ones); false for the
 // rest. v = m 2^e with m below 2^24, so x = 100 m is below 2^31 and x 2^e is exact in 64 bits.
@@ -87,11 +97,7 @@ bool hundredths_of(float v, std::uint64_t& n)
     } else if (e <= -32) {
         n = 0;  // x / 2^-e is below a half, since x < 2^31 (every float below 2^-8)
     } else {
-        const int k = -e;
-        const std::uint64_t half = std::uint64_t{1} << (k - 1);
-        const std::uint64_t rest = x & ((half << 1) - 1);
-        n = x >> k;
-        n += rest + (n & 1) > half ? 1 : 0;  // above a half, or a half and n odd
+        n = shift_right_to_nearest(x, -e);
     }
     return true;
 }
@@ -134,10 +140,7 @@ char* to_fixed_quick(char* out, double v, int decimals)
             if (k >= 64) {  // x / 2^k < 1, and above a half only for k = 64
                 n = k == 64 && x > (std::uint64_t{1} << 63) ? 1 : 0;
             } else {
-                const std::uint64_t half = std::uint64_t{1} << (k - 1);
-                const std::uint64_t rest = x & ((half << 1) - 1);
-                n = x >> k;
-                n += rest > half || (rest == half && (n & 1) != 0);
+                n = shift_right_to_nearest(x, k);
             }
         }
     }
