@@ -10,6 +10,7 @@ import os
 import shlex
 import subprocess
 import threading
+import warnings
 
 import pytest
 
@@ -96,6 +97,11 @@ class Programs:
         self.emulator = shlex.split(config.getoption("emulator"))
         self.crlf = config.getoption("crlf")
         self.env = dict(os.environ, WINEDEBUG="-all")
+        # wine, busy with many programs side by side, now and then fails to start one: it
+        # ends with a status of failure before the program has written a single byte. Our
+        # programs never end so (each prompts or explains first), so such a run is made again,
+        # once; a fault of the program's own shows again on the second run.
+        self.may_fail_to_start = bool(self.emulator) and os.path.basename(self.emulator[0]).startswith("wine")
 
     def command(self, program, *extra):
         return self.emulator + [os.path.join(self.bin_dir, program + self.exe_suffix)] + list(extra)
@@ -110,6 +116,24 @@ class Programs:
         consume, if given, gets standard output piece by piece as it comes, and the program
         is stopped once it returns True (the status is then None); the outcome's stdout is
         None. Otherwise stdout is all of it."""
+        if not (self.may_fail_to_start and isinstance(data, (bytes, str))):
+            return self._run_once(program, data, extra, consume, timeout)
+        kept = []
+
+        def noting(chunk):
+            kept.append(chunk)
+            return consume(chunk) if consume else False
+
+        outcome = self._run_once(program, data, extra, noting, timeout)
+        if outcome.returncode in (0, None) or kept or outcome.stderr:
+            if consume is None:
+                outcome.stdout = b"".join(kept)
+            return outcome
+        warnings.warn("%s under %s ended with status %s and no output: run again"
+                      % (program, self.emulator[0], outcome.returncode))
+        return self._run_once(program, data, extra, consume, timeout)
+
+    def _run_once(self, program, data, extra, consume, timeout):
         pieces = [latin1(data)] if isinstance(data, (bytes, str)) else map(latin1, data)
         kept = []
         captured = consume is None
