@@ -1,8 +1,8 @@
 // The reader, on its byte source fed through a pipe, against a plain reference of the "%d"
 // rules and of the line rules, written here byte by byte: both must agree on every value,
 // every failure, the range refusal, what a failure quotes, the line of a failure and how much
-// of the input is used up. The SWAR digit steps, on every eight bytes of the input, against a
-// plain reading of them.
+// of the input is used up. The SWAR digit steps, on every eight bytes of the input, and the
+// 16-byte window, on every sixteen, against a plain reading of them.
 #include <fcntl.h>
 #include <signal.h>
 
@@ -12,6 +12,8 @@
 #include <string>
 
 #include "feed.hpp"
+#include "kit/bits.hpp"
+#include "kit/digit_window.hpp"
 #include "kit/digits.hpp"
 #include "kit/input.hpp"
 #include "kit/output.hpp"
@@ -118,9 +120,38 @@ void check_digit_steps(const std::uint8_t* data, std::size_t size)
         std::uint64_t value = 0;
         while (n < 8 && p[n] >= '0' && p[n] <= '9')
             value = value * 10 + static_cast<std::uint64_t>(p[n++] - '0');
-        const std::uint64_t values = kit::swar::digit_values(kit::swar::load_eight(p));
-        if (kit::swar::leading_digits(values) != n || kit::swar::value_of_leading(values, n) != value) {
-            std::fprintf(stderr, "digit steps at %zu: %d/%d digits\n", at, kit::swar::leading_digits(values), n);
+        const std::uint64_t bytes = kit::swar::load_eight(p);
+        const int got = kit::swar::leading_digits(bytes);
+        if (got != n || kit::swar::value_of_leading(bytes - 0x3030303030303030u, n) != value) {
+            std::fprintf(stderr, "digit steps at %zu: %d/%d digits\n", at, got, n);
+            __builtin_trap();
+        }
+    }
+    // The 16-byte window, in each of its forms: the digits that lead it, and the value of
+    // every run of digits that ends at a place, from the 16 bytes before it.
+    for (std::size_t at = 0; at + 16 <= size; ++at) {
+        const unsigned char* p = data + at;
+        int n = 0;
+        while (n < 16 && p[n] >= '0' && p[n] <= '9')
+            ++n;
+        std::uint64_t value = 0;
+        for (int k = 1; k <= 16; ++k) {
+            const unsigned char* end = p + 16;
+            if (end[-k] < '0' || end[-k] > '9')
+                break;
+            value += static_cast<std::uint64_t>(end[-k] - '0') * kit::powers_of_ten[k - 1];
+            if (kit::window::portable::value_before(end, k) != value || kit::window::value_before(end, k) != value) {
+                std::fprintf(stderr, "window value at %zu, %d digits\n", at + 16, k);
+                __builtin_trap();
+            }
+        }
+        const unsigned first = p[0] == '-' || p[0] == '+';
+        int length = static_cast<int>(first);
+        while (length < 16 && p[length] >= '0' && p[length] <= '9')
+            ++length;
+        if (kit::window::portable::number_length(p, 0) != n || kit::window::number_length(p, 0) != n ||
+            kit::window::portable::number_length(p, first) != length || kit::window::number_length(p, first) != length) {
+            std::fprintf(stderr, "window length at %zu: want %d, %d\n", at, n, length);
             __builtin_trap();
         }
     }

@@ -30,9 +30,9 @@ long count_line_ends(const unsigned char* p, const unsigned char* end)
 }
 
 ByteSource::ByteSource(Writer& out, int fd, TerminalLine* terminal)
-    : out_(out), fd_(fd), terminal_(terminal), pos_(buffer_), end_(buffer_), buffer_{}
+    : out_(out), fd_(fd), terminal_(terminal), pos_(start()), end_(start()), buffer_{}
 {
-    lines_.moved_to(buffer_);
+    lines_.moved_to(start());
 }
 
 bool ByteSource::refill()
@@ -41,14 +41,14 @@ bool ByteSource::refill()
         return false;
     out_.flush();
     lines_.count_to(pos_);
-    consumed_ += static_cast<std::uint64_t>(pos_ - buffer_);
-    if (pos_ != buffer_)
+    consumed_ += static_cast<std::uint64_t>(pos_ - start());
+    if (pos_ != start())
         last_used_ = pos_[-1];
     const auto kept = static_cast<std::size_t>(end_ - pos_);
-    std::memmove(buffer_, pos_, kept);
-    pos_ = buffer_;
-    lines_.moved_to(buffer_);
-    end_ = buffer_ + kept;
+    std::memmove(start(), pos_, kept);
+    pos_ = start();
+    lines_.moved_to(start());
+    end_ = start() + kept;
     long n = os::read_some(fd_, end_, capacity - kept);
     if (n > 0 && terminal_ != nullptr)
         terminal_->read(end_, static_cast<std::size_t>(n));

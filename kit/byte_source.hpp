@@ -15,6 +15,10 @@ class Writer;
 // the end it may load this many bytes, which the buffer always has room for. What lies past
 // the end is never used: every scan stops at the byte at the end, as the ByteSource says.
 inline constexpr std::size_t look_ahead = 16;
+// How far a scanner may read before its position: it may load this many bytes that end at any
+// position after pos(), which the buffer has room for before the bytes it holds. What lies
+// before pos() (used up, or never written) is never used.
+inline constexpr std::size_t look_behind = 16;
 
 // The line feeds in [p, end).
 long count_line_ends(const unsigned char* p, const unsigned char* end);
@@ -70,10 +74,10 @@ public:
 
     LineCount& lines() { return lines_; }
     // The byte before p, even where it was used up in an earlier block; 0 at the start.
-    unsigned char byte_before(const unsigned char* p) const { return p != buffer_ ? p[-1] : last_used_; }
+    unsigned char byte_before(const unsigned char* p) const { return p != start() ? p[-1] : last_used_; }
 
     // How many bytes of the input have been used up.
-    std::uint64_t consumed() const { return consumed_ + static_cast<std::uint64_t>(pos_ - buffer_); }
+    std::uint64_t consumed() const { return consumed_ + static_cast<std::uint64_t>(pos_ - start()); }
 
     // Gives back what was read ahead and not used, where the input can take it back (a
     // file): the next reader of the input starts at the first unused byte.
@@ -92,7 +96,11 @@ private:
     unsigned char* pos_;
     unsigned char* end_;
     LineCount lines_;
-    unsigned char buffer_[capacity + look_ahead];
+    unsigned char buffer_[look_behind + capacity + look_ahead];
+
+    // Where the bytes of the block start.
+    unsigned char* start() { return buffer_ + look_behind; }
+    const unsigned char* start() const { return buffer_ + look_behind; }
 };
 
 }  // namespace kit

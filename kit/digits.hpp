@@ -3,7 +3,9 @@
 // the most significant digit. Each step says why it is right for every byte it is used for.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace kit::swar {
 
@@ -11,31 +13,31 @@ namespace kit::swar {
 // machine is little-endian, a load and a byte swap where it is big-endian.
 inline std::uint64_t load_eight(const unsigned char* p)
 {
-    std::uint64_t x = 0;
-    for (int i = 7; i >= 0; --i)
-        x = x << 8 | p[i];
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    if constexpr (std::endian::native == std::endian::big) {
+        x = (x & 0x00000000ffffffffu) << 32 | x >> 32;
+        x = (x & 0x0000ffff0000ffffu) << 16 | (x >> 16 & 0x0000ffff0000ffffu);
+        x = (x & 0x00ff00ff00ff00ffu) << 8 | (x >> 8 & 0x00ff00ff00ff00ffu);
+    }
     return x;
 }
 
-// Each byte less the code of '0', so that the digits become their values 0..9. A byte below
-// '0' borrows from the byte after it, but only a byte that is not a digit can borrow, so every
-// byte up to and including the first non-digit is exact, and no later byte is ever used.
-inline std::uint64_t digit_values(std::uint64_t bytes) { return bytes - 0x3030303030303030u; }
-
-// How many of the eight digit values, from the first, are 0..9. A byte's top bit is set where
-// the value is above 9 (adding 0x76 carries into it) or at least 0x80; a carry out of a byte
-// goes to the byte after it and only from a non-digit, so the first non-digit is always seen.
-inline int leading_digits(std::uint64_t values)
+// The top bit of each of the eight bytes that is not a digit, each byte on its own: no carry
+// crosses from byte to byte, as no sum of a byte's low seven bits and 0x46 or 0x50 reaches
+// 0x100. A byte is a digit where its top bit is clear, its low seven bits plus 0x50 reach 0x80
+// (at least '0') and plus 0x46 do not (at most '9').
+inline std::uint64_t non_digit_bits(std::uint64_t bytes)
 {
-    const std::uint64_t not_digit = ((values + 0x7676767676767676u) | values) & 0x8080808080808080u;
-    if (not_digit == 0)
-        return 8;
-    const std::uint64_t lowest = not_digit & (0 - not_digit);
-    return static_cast<int>(((lowest >> 7) * 0x0001020304050607u) >> 56);  // whole bytes below it
+    const std::uint64_t low = bytes & 0x7f7f7f7f7f7f7f7fu;
+    return (bytes | (low + 0x4646464646464646u) | ~(low + 0x5050505050505050u)) & 0x8080808080808080u;
 }
 
-// The number that the first n (0..8) of eight digit values make. The n digits move to the
-// top bytes, with zeros below as leading zeros; then each digit joins the one after it, so
+// How many of the eight bytes, from the first, are digits (0..8).
+inline int leading_digits(std::uint64_t bytes) { return std::countr_zero(non_digit_bits(bytes)) / 8; }
+
+// The number that the first n (0..8) of eight digit values (the bytes less '0') make. The n
+// digits move to the top bytes, with zeros below as leading zeros; then each digit joins the one after it, so
 // that every other byte holds a pair of digits (at most 99); two products then place the four
 // pairs, each times its power of 100, in the upper half of a 64-bit sum, whose lower half
 // (at most 9999) never carries into it.

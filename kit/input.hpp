@@ -9,9 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "bits.hpp"
 #include "byte_source.hpp"
-#include "digits.hpp"
+#include "digit_window.hpp"
 #include "system.hpp"
 
 namespace kit {
@@ -107,28 +106,27 @@ public:
     // its digits used up. After a failure, failure() tells where and why.
     IntRead read_int()
     {
-        // The usual case inline and at full speed, without a branch on the sign: a few
-        // white-space bytes, then at most ten digits that end inside the bytes at hand (see
-        // look_ahead for the 16 bytes loaded), and a value in range. The scan works on a
-        // local copy of the position, which a byte read could otherwise be taken to change.
+        // The usual case inline and at full speed: a few white-space bytes, then an optional
+        // sign and at most ten digits that end inside the bytes at hand (see look_ahead and
+        // look_behind for the 16 bytes loaded after and before them), and a value in range.
+        // The signs are as good as random in a long sequence: no branch depends on them. The
+        // scan works on a local copy of the position, which a byte read could otherwise be
+        // taken to change.
         unsigned char* p = source_.pos();
         while (is_space(*p))
             ++p;
         const std::uint64_t negative = *p == '-';
-        unsigned char* const q = p + (negative | (*p == '+'));
-        const std::uint64_t high = swar::digit_values(swar::load_eight(q));
-        const std::uint64_t low = swar::digit_values(swar::load_eight(q + 8));
-        const int n_high = swar::leading_digits(high), n_low = swar::leading_digits(low);
-        // At most ten digits here, which 32 bits need: two more after the first eight.
-        const int n = n_high < 8 ? n_high : 8 + n_low;
-        const std::uint64_t d8 = low & 0xff, d9 = (low >> 8) & 0xff;
-        const std::uint64_t tail = n_low == 0 ? 0 : (n_low == 1 ? d8 : d8 * 10 + d9);
-        const std::uint64_t v =
-            n_high < 8 ? swar::value_of_leading(high, n_high) : swar::value_of_leading(high, 8) * powers_of_ten[n_low] + tail;
-        if (static_cast<unsigned>(n - 1) >= 10u || q + n == source_.end() || v > 2147483647u + negative)
+        const unsigned sign = static_cast<unsigned>(negative) | (*p == '+');
+        unsigned char* const end = p + window::number_length(p, sign);
+        const int n = static_cast<int>(end - p) - static_cast<int>(sign);
+        if (static_cast<unsigned>(n - 1) >= 10u || end == source_.end())
             return read_int_slowly(p);
-        source_.move_to(q + n);
-        return {ReadStatus::ok, static_cast<std::int32_t>(static_cast<std::uint32_t>((v ^ (0 - negative)) + negative))};
+        // The value with its sign is in range where adding 2^31 leaves it below 2^32.
+        const std::uint64_t v = (window::value_before(end, n) ^ (0 - negative)) + negative;
+        if ((v + 0x80000000u) >> 32 != 0)
+            return read_int_slowly(p);
+        source_.move_to(end);
+        return {ReadStatus::ok, static_cast<std::int32_t>(static_cast<std::uint32_t>(v))};
     }
 
     // Hands the rest of the current line to `take(bytes, count)` in runs of bytes, and uses

@@ -1,10 +1,13 @@
 // The SWAR digit steps, row by row against a plain byte-by-byte reading of the same eight
-// bytes, and then with every byte value at every place among digits.
+// bytes, and then with every byte value at every place among digits; the same for the
+// 16-byte window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "kit/digit_window.hpp"
 #include "kit/digits.hpp"
 
 namespace {
@@ -25,13 +28,15 @@ Plain plain(const unsigned char* p)
     return r;
 }
 
+// Each byte less '0': exact for the bytes before the first non-digit, which alone can borrow.
+std::uint64_t values_of(const unsigned char* p) { return load_eight(p) - 0x3030303030303030u; }
+
 void check(const unsigned char* p, const std::string& what)
 {
     SCOPED_TRACE(what);
     const Plain want = plain(p);
-    const std::uint64_t values = digit_values(load_eight(p));
-    ASSERT_EQ(leading_digits(values), want.digits);
-    ASSERT_EQ(value_of_leading(values, want.digits), want.value);
+    ASSERT_EQ(leading_digits(load_eight(p)), want.digits);
+    ASSERT_EQ(value_of_leading(values_of(p), want.digits), want.value);
 }
 
 TEST(Digits, LoadsTheFirstByteLowestOnEveryMachine)
@@ -53,21 +58,20 @@ TEST(Digits, CountAndValueOfTheLeadingDigits)
         {"00000012", 8, 12},
         {"1234567 ", 7, 1234567},
         {" 2345678", 0, 0},
-        {"9/345678", 1, 9},        // '/' is just below '0': it borrows, from the bytes after it
-        {"98:45678", 2, 98},       // ':' is just above '9'
-        {"987\0005678", 3, 987},   // the reader's end mark
-        {"9876\377678", 4, 9876},  // a carry out of the byte, into the bytes after it
-        {"98765\20078", 5, 98765},
-        {"987654\2128", 6, 987654},  // the least byte that carries when 0x76 is added
+        {"9/345678", 1, 9},          // '/' is just below '0'
+        {"98:45678", 2, 98},         // ':' is just above '9'
+        {"987\0005678", 3, 987},     // the reader's end mark
+        {"9876\377678", 4, 9876},    // the top bit set
+        {"98765\26078", 5, 98765},   // '0' with the top bit set
+        {"987654\2718", 6, 987654},  // '9' with the top bit set
         {"-1234567", 0, 0},
         {"0\x01\x01\x01\x01\x01\x01\x01", 1, 0},
     };
     for (const auto& c : cases) {
         const auto* p = reinterpret_cast<const unsigned char*>(c.bytes);
         SCOPED_TRACE(c.bytes);
-        const std::uint64_t values = digit_values(load_eight(p));
-        EXPECT_EQ(leading_digits(values), c.digits);
-        EXPECT_EQ(value_of_leading(values, c.digits), c.value);
+        EXPECT_EQ(leading_digits(load_eight(p)), c.digits);
+        EXPECT_EQ(value_of_leading(values_of(p), c.digits), c.value);
         check(p, c.bytes);
     }
 }
@@ -75,7 +79,7 @@ TEST(Digits, CountAndValueOfTheLeadingDigits)
 TEST(Digits, ValueOfEveryLeadingCount)
 {
     const auto* p = reinterpret_cast<const unsigned char*>("98765432");
-    const std::uint64_t values = digit_values(load_eight(p));
+    const std::uint64_t values = values_of(p);
     const std::uint64_t want[] = {0, 9, 98, 987, 9876, 98765, 987654, 9876543, 98765432};
     for (int n = 0; n <= 8; ++n)
         EXPECT_EQ(value_of_leading(values, n), want[n]) << n;
@@ -94,6 +98,87 @@ TEST(Digits, EveryByteAtEveryPlaceAgainstThePlainReading)
                 for (int i = at + 1; i < 8; ++i)
                     p[i] = static_cast<unsigned char>(b * 7 + i * 31);
                 check(p, "byte " + std::to_string(b) + " at " + std::to_string(at) + " in " + around);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// The 16-byte window, each form of it (the portable one, and the processor's where there is
+// one) against the plain reading, with every byte value at every place.
+namespace {
+
+using NumberLength = int (*)(const unsigned char*, unsigned);
+using ValueBefore = std::uint64_t (*)(const unsigned char*, int);
+
+struct Form {
+    const char* name;
+    NumberLength number_length;
+    ValueBefore value_before;
+};
+
+const Form forms[] = {
+    {"portable", kit::window::portable::number_length, kit::window::portable::value_before},
+#ifdef KIT_WINDOW_SSE2
+    {"sse2", kit::window::sse2::number_length, kit::window::sse2::value_before},
+#endif
+};
+
+// The bytes of a number that lead the 16 at p: digits, after the first where it is a sign.
+int plain_length(const unsigned char* p, unsigned first)
+{
+    int n = static_cast<int>(first);
+    while (n < 16 && p[n] >= '0' && p[n] <= '9')
+        ++n;
+    return n;
+}
+
+std::uint64_t plain_value(const unsigned char* end, int n)
+{
+    std::uint64_t v = 0;
+    for (const unsigned char* p = end - n; p != end; ++p)
+        v = v * 10 + (*p - '0');
+    return v;
+}
+
+TEST(DigitWindow, NumberLengthWithEveryByteAtEveryPlace)
+{
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        for (const char* around : {"9999999999999999", "0000000000000000", "-141592653589793", "+141592653589793"}) {
+            for (int at = 0; at < 16; ++at) {
+                for (int b = 0; b < 256; ++b) {
+                    unsigned char q[16];
+                    for (int i = 0; i < 16; ++i)
+                        q[i] = static_cast<unsigned char>(around[i]);
+                    q[at] = static_cast<unsigned char>(b);
+                    for (int i = at + 1; i < 16; ++i)  // what follows is anything
+                        q[i] = static_cast<unsigned char>(b * 7 + i * 31);
+                    for (unsigned first : {0u, 1u})
+                        ASSERT_EQ(form.number_length(q, first), plain_length(q, first))
+                            << "byte " << b << " at " << at << ", first " << first;
+                }
+            }
+        }
+    }
+}
+
+TEST(DigitWindow, ValueOfEveryCountAfterEveryByte)
+{
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        for (const char* digits : {"9999999999999999", "1000000000000000", "0000000000000001", "3141592653589793"}) {
+            for (int n = 1; n <= 16; ++n) {
+                for (int b = 0; b < 256; ++b) {
+                    // Bytes before the digits that are not digits, or are: '/' and 0 borrow
+                    // where '0' is taken away, 0xff carries.
+                    unsigned char w[16];
+                    for (int i = 0; i < 16; ++i)
+                        w[i] = static_cast<unsigned char>(i < 16 - n ? b + i : digits[i]);
+                    ASSERT_EQ(form.value_before(w + 16, n), plain_value(w + 16, n))
+                        << digits << ", " << n << " digits after byte " << b;
+                }
             }
         }
     }

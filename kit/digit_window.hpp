@@ -1,0 +1,95 @@
+// A number's digits sixteen bytes at a time: how many bytes of a number (a sign, then digits)
+// start a window of 16 bytes, and the value of the digits that end at a position, read as the
+// 16 bytes before it. This is the
+// one header with code for a particular processor: SSE2 on x86-64, which every x86-64
+// processor has; everywhere, a portable form on 64-bit words, which the tests compare with it.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "digits.hpp"
+
+#if defined(__x86_64__) || defined(_M_X64)
+#define KIT_WINDOW_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace kit::window {
+
+// Sixteen bytes that are 0 then sixteen that are 0xff: the 16 bytes from keep_last + n are
+// 16 - n zeros then n bytes 0xff, which keep the last n bytes of a window.
+inline constexpr unsigned char keep_last[32] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+namespace portable {
+
+// How many of the 16 bytes at p, from the first, are a number's: digits, after a first byte
+// that counts as one of them where `first` is 1 (a sign); 0..16.
+inline int number_length(const unsigned char* p, unsigned first)
+{
+    const std::uint64_t head = swar::non_digit_bits(swar::load_eight(p)) & ~(std::uint64_t{first} << 7);
+    if (head != 0)
+        return std::countr_zero(head) / 8;
+    return 8 + swar::leading_digits(swar::load_eight(p + 8));
+}
+
+// The value of the n (1..16) digits that end at `end`, from the 16 bytes before it. The bytes
+// before the digits are cleared before '0' is taken away, so that none can borrow.
+inline std::uint64_t value_before(const unsigned char* end, int n)
+{
+    const std::uint64_t ones = ~std::uint64_t{0};
+    const std::uint64_t keep_first = n <= 8 ? 0 : ones << (128 - 8 * n);
+    const std::uint64_t keep_second = n >= 8 ? ones : ones << (64 - 8 * n);
+    const std::uint64_t first = (swar::load_eight(end - 16) & keep_first) - (0x3030303030303030u & keep_first);
+    const std::uint64_t second = (swar::load_eight(end - 8) & keep_second) - (0x3030303030303030u & keep_second);
+    return swar::value_of_leading(first, 8) * 100000000 + swar::value_of_leading(second, 8);
+}
+
+}  // namespace portable
+
+#ifdef KIT_WINDOW_SSE2
+namespace sse2 {
+
+// The digits among the 16 bytes at p, one bit each, the first byte's lowest. A byte plus 0x50
+// is a digit's value less 128 exactly where the byte is a digit, and only those are below
+// -118 as signed bytes.
+inline unsigned digit_bits(const unsigned char* p)
+{
+    const __m128i shifted = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x50));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(-118))));
+}
+
+// The first byte joins the run of digits as a bit of its own, so that the count waits on no
+// branch on the sign; bit 16 of the complement is always set, so the count is at most 16.
+inline int number_length(const unsigned char* p, unsigned first) { return std::countr_zero(~(digit_bits(p) | first)); }
+
+// The kept bytes, each a digit value 0..9 (the rest 0), split into the digits at even and at
+// odd places in 16-bit lanes; a multiply-add of each by the powers of ten of its places gives
+// each group of four digits (at most 9999) in a 32-bit lane, and one more, the group pairs as
+// eight digits (at most 99999999).
+inline std::uint64_t value_before(const unsigned char* end, int n)
+{
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep_last + n));
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    const __m128i values = _mm_and_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), keep);
+    const __m128i even = _mm_and_si128(values, _mm_set1_epi16(0x00ff));
+    const __m128i odd = _mm_srli_epi16(values, 8);
+    const __m128i fours = _mm_add_epi32(_mm_madd_epi16(even, _mm_set1_epi32(10 << 16 | 1000)),
+                                        _mm_madd_epi16(odd, _mm_set1_epi32(1 << 16 | 100)));
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(1 << 16 | 10000));
+    const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
+    return (both & 0xffffffffu) * 100000000 + (both >> 32);
+}
+
+}  // namespace sse2
+
+using sse2::number_length;
+using sse2::value_before;
+#else
+using portable::number_length;
+using portable::value_before;
+#endif
+
+}  // namespace kit::window
