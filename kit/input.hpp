@@ -67,30 +67,34 @@ enum class LineEnd {
     read_error,
 };
 
-// The sum of term(c) over the n bytes at p, each taken as a signed 8-bit c. Where every
-// |term(c)| is at most 32767 the terms add up 16 at a time in 16-bit lanes, which the compiler
-// can keep in vector registers: a lane takes at most 32767 / (the largest |term(c)|) rounds
-// before it is added to the total, so that it never leaves 16 bits.
+// The sum of term(c) over the n bytes at p, each taken as a signed 8-bit c. The lanes add up
+// term(c) - term(0), and the n times term(0) is added once at the end: for a term that is c
+// plus a constant, that leaves the bytes themselves. Where every |term(c) - term(0)| is at most
+// 32767 they add up 16 at a time in 16-bit lanes, which the compiler can keep in vector
+// registers: a lane takes at most 32767 / (the largest of them) rounds before it is added to
+// the total, so that it never leaves 16 bits.
 template <class Term>
 std::int64_t sum_of_terms(const unsigned char* p, std::size_t n, Term term)
 {
+    const int at_zero = static_cast<int>(term(0));
+    const auto lane_term = [&](unsigned char c) { return static_cast<int>(term(static_cast<signed char>(c))) - at_zero; };
     int largest = 1;
-    for (int c = -128; c < 128; ++c)
-        largest = std::max(largest, std::abs(static_cast<int>(term(static_cast<signed char>(c)))));
+    for (int c = 0; c < 256; ++c)
+        largest = std::max(largest, std::abs(lane_term(static_cast<unsigned char>(c))));
     const std::size_t rounds_per_lane = 32767 / static_cast<std::size_t>(largest);
-    std::int64_t total = 0;
+    std::int64_t total = static_cast<std::int64_t>(n) * at_zero;
     while (n >= 16 && rounds_per_lane > 0) {
         const std::size_t rounds = std::min(n / 16, rounds_per_lane);
         std::int16_t lanes[16] = {};
         for (std::size_t r = 0; r < rounds; ++r, p += 16)
             for (int j = 0; j < 16; ++j)
-                lanes[j] = static_cast<std::int16_t>(lanes[j] + term(static_cast<signed char>(p[j])));
+                lanes[j] = static_cast<std::int16_t>(lanes[j] + lane_term(p[j]));
         for (std::int16_t lane : lanes)
             total += lane;
         n -= rounds * 16;
     }
     for (; n > 0; --n, ++p)
-        total += term(static_cast<signed char>(*p));
+        total += lane_term(*p);
     return total;
 }
 
