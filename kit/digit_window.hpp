@@ -17,12 +17,6 @@
 
 namespace kit::window {
 
-// Sixteen bytes that are 0 then sixteen that are 0xff: the 16 bytes from keep_last + n are
-// 16 - n zeros then n bytes 0xff, which keep the last n bytes of a window.
-inline constexpr unsigned char keep_last[32] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
-
 namespace portable {
 
 // How many of the 16 bytes at p, from the first, are a number's: digits, after a first byte
@@ -51,6 +45,12 @@ inline std::uint64_t value_before(const unsigned char* end, int n)
 
 #ifdef KIT_WINDOW_SSE2
 namespace sse2 {
+
+// Sixteen bytes that are 0 then sixteen that are 0xff: the 16 bytes from keep_last + n are
+// 16 - n zeros then n bytes 0xff, which keep the last n bytes of a window.
+inline constexpr unsigned char keep_last[32] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
 // The digits among the 16 bytes at p, one bit each, the first byte's lowest. A byte plus 0x50
 // is a digit's value less 128 exactly where the byte is a digit, and only those are below
