@@ -13,7 +13,7 @@
 
 #include "feed.hpp"
 #include "kit/bits.hpp"
-#include "kit/digit_window.hpp"
+#include "kit/wide.hpp"
 #include "kit/digits.hpp"
 #include "kit/input.hpp"
 #include "kit/output.hpp"
@@ -140,7 +140,7 @@ void check_digit_steps(const std::uint8_t* data, std::size_t size)
             if (end[-k] < '0' || end[-k] > '9')
                 break;
             value += static_cast<std::uint64_t>(end[-k] - '0') * kit::powers_of_ten[k - 1];
-            if (kit::window::portable::value_before(end, k) != value || kit::window::value_before(end, k) != value) {
+            if (kit::wide::portable::value_before(end, k) != value || kit::wide::value_before(end, k) != value) {
                 std::fprintf(stderr, "window value at %zu, %d digits\n", at + 16, k);
                 __builtin_trap();
             }
@@ -149,8 +149,8 @@ void check_digit_steps(const std::uint8_t* data, std::size_t size)
         int length = static_cast<int>(first);
         while (length < 16 && p[length] >= '0' && p[length] <= '9')
             ++length;
-        if (kit::window::portable::number_length(p, 0) != n || kit::window::number_length(p, 0) != n ||
-            kit::window::portable::number_length(p, first) != length || kit::window::number_length(p, first) != length) {
+        if (kit::wide::portable::number_length(p, 0) != n || kit::wide::number_length(p, 0) != n ||
+            kit::wide::portable::number_length(p, first) != length || kit::wide::number_length(p, first) != length) {
             std::fprintf(stderr, "window length at %zu: want %d, %d\n", at, n, length);
             __builtin_trap();
         }

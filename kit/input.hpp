@@ -10,8 +10,8 @@
 #include <string>
 
 #include "byte_source.hpp"
-#include "digit_window.hpp"
 #include "system.hpp"
+#include "wide.hpp"
 
 namespace kit {
 
@@ -67,22 +67,27 @@ enum class LineEnd {
     read_error,
 };
 
-// The sum of term(c) over the n bytes at p, each taken as a signed 8-bit c. The lanes add up
-// term(c) - term(0), and the n times term(0) is added once at the end: for a term that is c
-// plus a constant, that leaves the bytes themselves. Where every |term(c) - term(0)| is at most
-// 32767 they add up 16 at a time in 16-bit lanes, which the compiler can keep in vector
-// registers: a lane takes at most 32767 / (the largest of them) rounds before it is added to
-// the total, so that it never leaves 16 bits.
+// The sum of term(c) over the n bytes at p, each taken as a signed 8-bit c. What is added up
+// is term(c) - term(0), and n times term(0) once: for a term that is c plus a constant, that
+// leaves the bytes themselves, which the processor's byte sum adds where it has one. Otherwise,
+// where every |term(c) - term(0)| is at most 32767, they add up 16 at a time in 16-bit lanes,
+// which the compiler can keep in vector registers: a lane takes at most 32767 / (the largest
+// of them) rounds before it is added to the total, so that it never leaves 16 bits.
 template <class Term>
 std::int64_t sum_of_terms(const unsigned char* p, std::size_t n, Term term)
 {
     const int at_zero = static_cast<int>(term(0));
     const auto lane_term = [&](unsigned char c) { return static_cast<int>(term(static_cast<signed char>(c))) - at_zero; };
     int largest = 1;
-    for (int c = 0; c < 256; ++c)
+    bool the_byte_itself = true;
+    for (int c = 0; c < 256; ++c) {
         largest = std::max(largest, std::abs(lane_term(static_cast<unsigned char>(c))));
-    const std::size_t rounds_per_lane = 32767 / static_cast<std::size_t>(largest);
+        the_byte_itself = the_byte_itself && lane_term(static_cast<unsigned char>(c)) == static_cast<signed char>(c);
+    }
     std::int64_t total = static_cast<std::int64_t>(n) * at_zero;
+    if (wide::byte_sum_is_fast && the_byte_itself)
+        return total + wide::signed_byte_sum(p, n);
+    const std::size_t rounds_per_lane = 32767 / static_cast<std::size_t>(largest);
     while (n >= 16 && rounds_per_lane > 0) {
         const std::size_t rounds = std::min(n / 16, rounds_per_lane);
         std::int16_t lanes[16] = {};
@@ -121,12 +126,12 @@ public:
             ++p;
         const std::uint64_t negative = *p == '-';
         const unsigned sign = static_cast<unsigned>(negative) | (*p == '+');
-        unsigned char* const end = p + window::number_length(p, sign);
+        unsigned char* const end = p + wide::number_length(p, sign);
         const int n = static_cast<int>(end - p) - static_cast<int>(sign);
         if (static_cast<unsigned>(n - 1) >= 10u || end == source_.end())
             return read_int_slowly(p);
         // The value with its sign is in range where adding 2^31 leaves it below 2^32.
-        const std::uint64_t v = (window::value_before(end, n) ^ (0 - negative)) + negative;
+        const std::uint64_t v = (wide::value_before(end, n) ^ (0 - negative)) + negative;
         if ((v + 0x80000000u) >> 32 != 0)
             return read_int_slowly(p);
         source_.move_to(end);

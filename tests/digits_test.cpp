@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
-#include "kit/digit_window.hpp"
 #include "kit/digits.hpp"
+#include "kit/wide.hpp"
 
 namespace {
 
@@ -119,9 +121,9 @@ struct Form {
 };
 
 const Form forms[] = {
-    {"portable", kit::window::portable::number_length, kit::window::portable::value_before},
-#ifdef KIT_WINDOW_SSE2
-    {"sse2", kit::window::sse2::number_length, kit::window::sse2::value_before},
+    {"portable", kit::wide::portable::number_length, kit::wide::portable::value_before},
+#ifdef KIT_WIDE_SSE2
+    {"sse2", kit::wide::sse2::number_length, kit::wide::sse2::value_before},
 #endif
 };
 
@@ -181,6 +183,23 @@ TEST(DigitWindow, ValueOfEveryCountAfterEveryByte)
                 }
             }
         }
+    }
+}
+
+// The processor's byte sum, where there is one, against a plain sum.
+TEST(WideByteSum, AddsSignedBytesOfEveryLength)
+{
+    std::vector<unsigned char> bytes(1000);
+    std::mt19937 random(5);
+    for (unsigned char& b : bytes)
+        b = static_cast<unsigned char>(random());
+    bytes[0] = 0x80;  // the least signed byte
+    bytes[1] = 0x7f;  // the largest
+    for (std::size_t n = 0; n <= bytes.size(); n += n < 40 ? 1 : 97) {
+        std::int64_t want = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            want += static_cast<signed char>(bytes[i]);
+        EXPECT_EQ(kit::wide::signed_byte_sum(bytes.data(), n), want) << n;
     }
 }
 

@@ -1,21 +1,22 @@
-// A number's digits sixteen bytes at a time: how many bytes of a number (a sign, then digits)
-// start a window of 16 bytes, and the value of the digits that end at a position, read as the
-// 16 bytes before it. This is the
-// one header with code for a particular processor: SSE2 on x86-64, which every x86-64
-// processor has; everywhere, a portable form on 64-bit words, which the tests compare with it.
+// Sixteen bytes at a time: how many bytes of a number (a sign, then digits) start a window of
+// 16 bytes, the value of the digits that end at a position, read as the 16 bytes before it,
+// and the sum of many bytes. This is the one header with code for a particular processor:
+// SSE2 on x86-64, which every x86-64 processor has; everywhere else a portable form on 64-bit
+// words, which the tests compare with it on x86-64.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "digits.hpp"
 
 #if defined(__x86_64__) || defined(_M_X64)
-#define KIT_WINDOW_SSE2 1
+#define KIT_WIDE_SSE2 1
 #include <emmintrin.h>
 #endif
 
-namespace kit::window {
+namespace kit::wide {
 
 namespace portable {
 
@@ -41,9 +42,18 @@ inline std::uint64_t value_before(const unsigned char* end, int n)
     return swar::value_of_leading(first, 8) * 100000000 + swar::value_of_leading(second, 8);
 }
 
+// The sum of the n bytes at p, each taken as a signed 8-bit value.
+inline std::int64_t signed_byte_sum(const unsigned char* p, std::size_t n)
+{
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        total += static_cast<signed char>(p[i]);
+    return total;
+}
+
 }  // namespace portable
 
-#ifdef KIT_WINDOW_SSE2
+#ifdef KIT_WIDE_SSE2
 namespace sse2 {
 
 // Sixteen bytes that are 0 then sixteen that are 0xff: the 16 bytes from keep_last + n are
@@ -83,13 +93,34 @@ inline std::uint64_t value_before(const unsigned char* end, int n)
     return (both & 0xffffffffu) * 100000000 + (both >> 32);
 }
 
+// The sum of the n bytes at p, each taken as a signed 8-bit value. Flipping a byte's top bit
+// adds 128 to its signed value, which makes it an unsigned byte; the sums of absolute
+// differences from zero add 8 such bytes at a time into 64-bit lanes, which cannot overflow.
+inline std::int64_t signed_byte_sum(const unsigned char* p, std::size_t n)
+{
+    const __m128i top_bits = _mm_set1_epi8(-128);
+    __m128i sums = _mm_setzero_si128();
+    const std::size_t whole = n - n % 16;
+    for (std::size_t i = 0; i < whole; i += 16) {
+        const __m128i bytes = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), top_bits);
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+    }
+    return _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)) -
+           128 * static_cast<std::int64_t>(whole) + portable::signed_byte_sum(p + whole, n - whole);
+}
+
 }  // namespace sse2
 
+inline constexpr bool byte_sum_is_fast = true;
 using sse2::number_length;
+using sse2::signed_byte_sum;
 using sse2::value_before;
 #else
+// The portable byte sum is a plain loop: line totals keep to their 16-bit lanes instead.
+inline constexpr bool byte_sum_is_fast = false;
 using portable::number_length;
+using portable::signed_byte_sum;
 using portable::value_before;
 #endif
 
-}  // namespace kit::window
+}  // namespace kit::wide
