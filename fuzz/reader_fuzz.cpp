@@ -13,10 +13,10 @@
 
 #include "feed.hpp"
 #include "kit/bits.hpp"
-#include "kit/wide.hpp"
 #include "kit/digits.hpp"
 #include "kit/input.hpp"
 #include "kit/output.hpp"
+#include "kit/wide.hpp"
 
 namespace {
 
