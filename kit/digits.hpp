@@ -37,10 +37,10 @@ inline std::uint64_t non_digit_bits(std::uint64_t bytes)
 inline int leading_digits(std::uint64_t bytes) { return std::countr_zero(non_digit_bits(bytes)) / 8; }
 
 // The number that the first n (0..8) of eight digit values (the bytes less '0') make. The n
-// digits move to the top bytes, with zeros below as leading zeros; then each digit joins the one after it, so
-// that every other byte holds a pair of digits (at most 99); two products then place the four
-// pairs, each times its power of 100, in the upper half of a 64-bit sum, whose lower half
-// (at most 9999) never carries into it.
+// digits move to the top bytes, with zeros below as leading zeros; then each digit joins the
+// one after it, so that every other byte holds a pair of digits (at most 99); two products
+// then place the four pairs, each times its power of 100, in the upper half of a 64-bit sum,
+// whose lower half (at most 9999) never carries into it.
 inline std::uint64_t value_of_leading(std::uint64_t values, int n)
 {
     std::uint64_t d = n == 0 ? 0 : values << ((64 - 8 * n) & 63);
