@@ -440,8 +440,9 @@ TEST(LineReading, TotalsEveryByteOfALongLine)
 
 TEST(LineReading, SumsAnyTermOverEveryLengthAgainstAPlainSum)
 {
-    // numfold's term, which the byte sum takes, and terms that the 16-bit lanes take, with
-    // their rounds per lane from 255 down to 1, and one too large for a lane.
+    // numfold's term, which the byte sum takes where the processor has one (and the 16-bit
+    // lanes, 255 rounds each, elsewhere), terms that the lanes take with 85 rounds and with
+    // 1, and one too large for a lane.
     const auto digit = [](int c) { return c - 48; };
     const auto tripled = [](int c) { return 3 * c + 1; };
     const auto square = [](int c) { return c * c; };
