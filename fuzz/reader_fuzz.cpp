@@ -14,6 +14,7 @@
 #include "feed.hpp"
 #include "kit/bits.hpp"
 #include "kit/digits.hpp"
+#include "kit/failure.hpp"
 #include "kit/input.hpp"
 #include "kit/output.hpp"
 #include "kit/wide.hpp"
@@ -31,16 +32,16 @@ struct Reference {
     static bool space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool digit(int c) { return c >= '0' && c <= '9'; }
 
-    long line_at(std::size_t end) const
+    std::int64_t line_at(std::size_t end) const
     {
-        long line = 1;
+        std::int64_t line = 1;
         for (std::size_t i = 0; i < end; ++i)
             line += data[i] == '\n';
         return line;
     }
 
     // status, value, the line a failure names and the bytes a refusal quotes
-    ReadStatus read_int(std::int32_t& value, long& line, std::string& quote)
+    ReadStatus read_int(std::int32_t& value, std::int64_t& line, std::string& quote)
     {
         quote.clear();
         while (space(at(pos)))
@@ -175,14 +176,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     --size;
     check_digit_steps(data, size);
     static const int null = open("/dev/null", O_WRONLY);
-    kit::Writer sink("fuzz", null);
+    static const kit::FailureReporter failure("fuzz");
+    static kit::OutputBlock output_block;
+    static kit::InputBlock input_block;
+    kit::Writer sink(failure, null, output_block);
     Feed feed(data, size, chunk);
-    kit::Reader in(sink, feed.fd());
+    kit::Reader in(sink, feed.fd(), input_block);
     Reference ref{data, size};
 
     for (;;) {
         std::int32_t want_value = 0;
-        long want_line = 0;
+        std::int64_t want_line = 0;
         std::string want_quote;
         const ReadStatus want = ref.read_int(want_value, want_line, want_quote);
         const kit::IntRead got = in.read_int();
@@ -190,9 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (got.status != want || (want == ReadStatus::ok && got.value != want_value) || in.consumed() != ref.pos ||
             (want != ReadStatus::ok && in.failure().line != want_line) ||
             (quotes && quote_of(in.failure().found) != shortened(want_quote))) {
-            std::fprintf(stderr, "status %d/%d value %d/%d consumed %llu/%zu line %ld/%ld\n", int(got.status), int(want),
+            std::fprintf(stderr, "status %d/%d value %d/%d consumed %llu/%zu line %lld/%lld\n", int(got.status), int(want),
                          got.value, want_value, static_cast<unsigned long long>(in.consumed()), ref.pos,
-                         in.failure().line, want_line);
+                         static_cast<long long>(in.failure().line), static_cast<long long>(want_line));
             __builtin_trap();
         }
         if (want == ReadStatus::end_of_input)

@@ -12,9 +12,9 @@ namespace kit {
 
 // Counted 16 bytes at a time in byte-wide lanes that the compiler can keep in one vector
 // register.
-long count_line_ends(const unsigned char* p, const unsigned char* end)
+std::int64_t count_line_ends(const unsigned char* p, const unsigned char* end)
 {
-    long total = 0;
+    std::int64_t total = 0;
     while (end - p >= 16) {
         const auto rounds = std::min<std::ptrdiff_t>((end - p) / 16, 255);  // a lane holds 255
         unsigned char lanes[16] = {};
@@ -29,9 +29,10 @@ long count_line_ends(const unsigned char* p, const unsigned char* end)
     return total;
 }
 
-ByteSource::ByteSource(Writer& out, int fd, TerminalLine* terminal)
-    : out_(out), fd_(fd), terminal_(terminal), pos_(start()), end_(start()), buffer_{}
+ByteSource::ByteSource(Writer& out, int fd, InputBlock& block, TerminalLine* terminal)
+    : out_(out), fd_(fd), terminal_(terminal), buffer_(block.bytes), pos_(start()), end_(start())
 {
+    *end_ = 0;
     lines_.moved_to(start());
 }
 
@@ -39,7 +40,7 @@ bool ByteSource::refill()
 {
     if (ended_)
         return false;
-    out_.flush();
+    out_.before_read();
     lines_.count_to(pos_);
     consumed_ += static_cast<std::uint64_t>(pos_ - start());
     if (pos_ != start())
@@ -49,12 +50,12 @@ bool ByteSource::refill()
     pos_ = start();
     lines_.moved_to(start());
     end_ = start() + kept;
-    long n = os::read_some(fd_, end_, capacity - kept);
+    std::int64_t n = os::read_some(fd_, end_, capacity - kept);
     if (n > 0 && terminal_ != nullptr)
         terminal_->read(end_, static_cast<std::size_t>(n));
     if (os::ctrl_z_ends_input && n > 0) {
         if (const void* z = std::memchr(end_, 26, static_cast<std::size_t>(n))) {
-            const auto before = static_cast<long>(static_cast<const unsigned char*>(z) - end_);
+            const auto before = static_cast<std::int64_t>(static_cast<const unsigned char*>(z) - end_);
             unread_ = static_cast<std::uint64_t>(n - before);
             n = before;
             ended_ = true;  // after the bytes before it
@@ -71,6 +72,11 @@ bool ByteSource::refill()
     return false;
 }
 
-void ByteSource::give_back() { os::seek_back(fd_, static_cast<std::uint64_t>(end_ - pos_) + unread_); }
+void ByteSource::give_back()
+{
+    os::seek_back(fd_, static_cast<std::uint64_t>(end_ - pos_) + unread_);
+    pos_ = end_;
+    unread_ = 0;
+}
 
 }  // namespace kit

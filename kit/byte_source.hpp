@@ -1,5 +1,5 @@
 // Standard input as blocks of bytes, for the readers built on it: the bytes at hand, a refill
-// that first flushes what was written (so a prompt is visible while the program waits), the
+// that first makes what was written visible (so a prompt is seen while the program waits), the
 // end of the input and read errors, and the number of the line at a position.
 #pragma once
 
@@ -21,14 +21,14 @@ inline constexpr std::size_t look_ahead = 16;
 inline constexpr std::size_t look_behind = 16;
 
 // The line feeds in [p, end).
-long count_line_ends(const unsigned char* p, const unsigned char* end);
+std::int64_t count_line_ends(const unsigned char* p, const unsigned char* end);
 
 // The number of the line at a position, counted only where it costs nothing or when it is
 // asked for, not byte by byte while numbers are read. Its invariant: line_ is one more than
 // the line ends before counted_, and counted_ never passes the position of the reader.
 class LineCount {
 public:
-    long at(const unsigned char* p) const { return line_ + count_line_ends(counted_, p); }
+    std::int64_t at(const unsigned char* p) const { return line_ + count_line_ends(counted_, p); }
     // Counts up to p.
     void count_to(const unsigned char* p)
     {
@@ -47,15 +47,22 @@ public:
     void moved_to(const unsigned char* p) { counted_ = p; }
 
 private:
-    long line_ = 1;
+    std::int64_t line_ = 1;  // 64 bits on every platform: an input may have more than 2^31 lines
     const unsigned char* counted_ = nullptr;
+};
+
+// The memory of a ByteSource: its block and the room around it that look_behind and look_ahead
+// promise.
+struct InputBlock {
+    static constexpr std::size_t capacity = std::size_t{1} << 18;
+    unsigned char bytes[look_behind + capacity + look_ahead];
 };
 
 class ByteSource {
 public:
-    // `out` is flushed before every wait for input; `terminal`, where given, learns what
-    // was read, which a terminal has echoed.
-    ByteSource(Writer& out, int fd, TerminalLine* terminal);
+    // `out` is made visible before every wait for input (Writer::before_read); `terminal`,
+    // where given, learns what was read, which a terminal has echoed.
+    ByteSource(Writer& out, int fd, InputBlock& block, TerminalLine* terminal);
     ByteSource(const ByteSource&) = delete;
     ByteSource& operator=(const ByteSource&) = delete;
 
@@ -80,7 +87,8 @@ public:
     std::uint64_t consumed() const { return consumed_ + static_cast<std::uint64_t>(pos_ - start()); }
 
     // Gives back what was read ahead and not used, where the input can take it back (a
-    // file): the next reader of the input starts at the first unused byte.
+    // file): the next reader of the input starts at the first unused byte. What was given back
+    // is no longer at hand, so a second call gives back nothing more.
     void give_back();
 
 private:
@@ -92,11 +100,11 @@ private:
     unsigned char last_used_ = 0;
     std::uint64_t consumed_ = 0;  // the bytes of the earlier blocks
     std::uint64_t unread_ = 0;    // bytes read past end_ that the input has no more (Ctrl+Z)
-    static constexpr std::size_t capacity = std::size_t{1} << 18;
+    static constexpr std::size_t capacity = InputBlock::capacity;
+    unsigned char* const buffer_;
     unsigned char* pos_;
     unsigned char* end_;
     LineCount lines_;
-    unsigned char buffer_[look_behind + capacity + look_ahead];
 
     // Where the bytes of the block start.
     unsigned char* start() { return buffer_ + look_behind; }

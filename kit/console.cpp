@@ -4,16 +4,24 @@
 
 namespace kit {
 
+namespace {
+// The blocks of the program's one console.
+OutputBlock output_block;
+InputBlock input_block;
+}  // namespace
+
 Console::Console(std::string_view program)
-    : out(program, os::standard_output, &terminal_), in(out, os::standard_input, &terminal_), program_(program)
+    : failure_(program, &terminal_),
+      out(failure_, os::standard_output, output_block, &terminal_),
+      in(out, os::standard_input, input_block, &terminal_)
 {
+    failure_.give_back_on_stop(&in);
 }
 
 void Console::fail(std::string_view why)
 {
     out.try_flush();  // a failure to write is not the news here
-    in.give_back();
-    stop(program_, why, &terminal_);
+    failure_.stop(why);
 }
 
 void Console::fail_read() { fail(describe(in.failure())); }

@@ -1,5 +1,7 @@
-// A program's console: standard output, standard input, and the failure reporter
-// that flushes what was written before it stops.
+// A program's console: standard output, standard input, and the failure reporter that flushes
+// what was written and gives back what was read ahead before it stops. Its blocks are in static
+// storage (console.cpp), not on main's stack, so that a program runs on a stack as small as
+// the smallest that other programs run on.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +23,15 @@ private:
         BinaryStreams() { os::set_binary_streams(); }
     } binary_streams_;
     TerminalLine terminal_;
+    FailureReporter failure_;
 
 public:
     Writer out;
     Reader in;
 
-    // Flushes what was written, says "<program>: <why>" on standard error, at the start of a
-    // line, and exits with status 1.
+    // Flushes what was written, gives back what was read ahead, says "<program>: <why>" on
+    // standard error, at the start of a line, and exits with status 1: the one way to stop,
+    // which a failed write takes too.
     [[noreturn]] void fail(std::string_view why);
     // The same for the reader's last failure.
     [[noreturn]] void fail_read();
@@ -48,9 +52,6 @@ public:
     // The end of a successful run: what was read ahead is given back where the input can
     // take it, and standard output is flushed and closed, or the failure reported.
     int finish();
-
-private:
-    std::string_view program_;
 };
 
 }  // namespace kit

@@ -4,20 +4,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "input.hpp"
 #include "system.hpp"
 
 namespace kit {
 
 TerminalLine::TerminalLine()
 {
-    if (!os::is_terminal(os::standard_error))
-        return;
-    output_shared_ = os::same_terminal(os::standard_output, os::standard_error);
-    input_echoed_ = os::same_terminal(os::standard_input, os::standard_error) && os::echoes(os::standard_input);
+    output_shared_ = os::same_destination(os::standard_output, os::standard_error);
+    if (os::is_terminal(os::standard_error) && os::same_destination(os::standard_input, os::standard_error))
+        input_echo_ = os::echo_of(os::standard_input);
 }
 
-void stop(std::string_view program, std::string_view why, const TerminalLine* terminal)
+void FailureReporter::stop(std::string_view why) const
 {
+    if (input_ != nullptr)
+        input_->give_back();
     // One write, so that the line is not interleaved with other output.
     char line[1024];
     std::size_t n = 0;
@@ -27,9 +29,9 @@ void stop(std::string_view program, std::string_view why, const TerminalLine* te
         std::memcpy(line + n, s.data(), take);
         n += take;
     };
-    if (terminal != nullptr && !terminal->at_line_start())
-        append("\n");
-    append(program);
+    if (terminal_ != nullptr && !terminal_->at_line_start())
+        append(os::crlf_line_ends ? "\r\n" : "\n");
+    append(program_);
     append(": ");
     append(why);
     if (os::crlf_line_ends)

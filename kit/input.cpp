@@ -55,7 +55,7 @@ std::string describe(const ReadFailure& failure)
     return "cteni standardniho vstupu selhalo: " + describe_errno(failure.error);
 }
 
-Reader::Reader(Writer& out, int fd, TerminalLine* terminal) : source_(out, fd, terminal) {}
+Reader::Reader(Writer& out, int fd, InputBlock& block, TerminalLine* terminal) : source_(out, fd, block, terminal) {}
 
 IntRead Reader::fail(ReadStatus status, unsigned char* p, const Found& found)
 {

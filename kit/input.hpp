@@ -53,8 +53,8 @@ struct Found {
 // Where and why the last read failed.
 struct ReadFailure {
     ReadStatus status = ReadStatus::ok;
-    long line = 0;  // the input line where the read stopped
-    int error = 0;  // errno of a read error
+    std::int64_t line = 0;  // the input line where the read stopped
+    int error = 0;          // errno of a read error
     Found found;
 };
 
@@ -105,7 +105,7 @@ std::int64_t sum_of_terms(const unsigned char* p, std::size_t n, Term term)
 
 class Reader {
 public:
-    explicit Reader(Writer& out, int fd = os::standard_input, TerminalLine* terminal = nullptr);
+    Reader(Writer& out, int fd, InputBlock& block, TerminalLine* terminal = nullptr);
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 

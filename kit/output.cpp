@@ -9,14 +9,19 @@
 
 namespace kit {
 
-Writer::Writer(std::string_view program, int fd, TerminalLine* terminal)
-    : program_(program), fd_(fd), on_terminal_(os::is_terminal(fd)), terminal_line_(terminal)
+Writer::Writer(const FailureReporter& failure, int fd, OutputBlock& block, TerminalLine* terminal)
+    : failure_(failure),
+      fd_(fd),
+      on_terminal_(os::is_terminal(fd)),
+      held_across_reads_(os::is_regular_file(fd)),
+      terminal_line_(terminal),
+      buffer_(block.bytes)
 {
 }
 
 void Writer::integer(std::int64_t v)
 {
-    if (sizeof buffer_ - used_ < max_integer_chars)
+    if (block_size - used_ < max_integer_chars)
         flush();
     used_ = static_cast<std::size_t>(put_integer(buffer_ + used_, v) - buffer_);
 }
@@ -25,7 +30,7 @@ char* Writer::put_integer(char* p, std::int64_t v) { return std::to_chars(p, p +
 
 void Writer::fixed(double v, int decimals)
 {
-    if (sizeof buffer_ - used_ < max_fixed_chars)
+    if (block_size - used_ < max_fixed_chars)
         flush();
     used_ = static_cast<std::size_t>(to_fixed(buffer_ + used_, v, decimals) - buffer_);
 }
@@ -82,8 +87,7 @@ void Writer::close()
 
 void Writer::fail(int error)
 {
-    const std::string why = "zapis na standardni vystup selhal: " + describe_errno(error);
-    stop(program_, why, terminal_line_);
+    failure_.stop("zapis na standardni vystup selhal: " + describe_errno(error));
 }
 
 }  // namespace kit

@@ -16,7 +16,13 @@
 
 namespace kit {
 
+class FailureReporter;
 class TerminalLine;
+
+// The memory of a Writer: the block that output is gathered in before it is written.
+struct OutputBlock {
+    char bytes[1 << 16];
+};
 
 // One piece of a format: text, then at most one conversion.
 struct FormatPiece {
@@ -106,8 +112,9 @@ struct FormatLiteral {
 
 class Writer {
 public:
-    // `terminal`, where given, learns what reaches the terminal, for the failure reporter.
-    explicit Writer(std::string_view program, int fd = os::standard_output, TerminalLine* terminal = nullptr);
+    // A failed write stops the program through `failure`. `terminal`, where given, learns what
+    // reaches the terminal, for the failure reporter.
+    Writer(const FailureReporter& failure, int fd, OutputBlock& block, TerminalLine* terminal = nullptr);
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -162,9 +169,9 @@ public:
             }
             return n;
         }();
-        static_assert(room <= sizeof buffer_, "a format too long for the output block");
+        static_assert(room <= block_size, "a format too long for the output block");
 
-        if (sizeof buffer_ - used_ < room)
+        if (block_size - used_ < room)
             flush();
         char* p = buffer_ + used_;
         const std::tuple<Args..., int> values(args..., 0);  // the last for the closing text
@@ -201,6 +208,16 @@ public:
 
     // Writes everything held back; a failure stops the program.
     void flush();
+
+    // Called before the program waits for input: what was written so far is made visible,
+    // except in a regular file. Nobody reads a file while the program waits, and its bytes
+    // could reach the input before the input is read (`numfold 1<>f 0<f`); there they wait
+    // for the block to fill or the program to end.
+    void before_read()
+    {
+        if (!held_across_reads_)
+            flush();
+    }
 
     // Writes everything held back and says whether that worked, for a program that is
     // already stopping for another reason.
@@ -257,9 +274,9 @@ private:
 
     void put(const char* data, std::size_t n)
     {
-        if (n > sizeof buffer_ - used_)
+        if (n > block_size - used_)
             flush();
-        if (n > sizeof buffer_) {
+        if (n > block_size) {
             write_through(data, n);
             return;
         }
@@ -271,12 +288,15 @@ private:
     void text_with_crlf(std::string_view s);
     [[noreturn]] void fail(int error);
 
-    std::string_view program_;
+    static constexpr std::size_t block_size = sizeof(OutputBlock::bytes);
+
+    const FailureReporter& failure_;
     int fd_;
-    bool on_terminal_;  // whether the descriptor is a terminal, where every line goes out at once
+    bool on_terminal_;        // whether the descriptor is a terminal, where every line goes out at once
+    bool held_across_reads_;  // whether it is a regular file (see before_read)
     TerminalLine* terminal_line_;
     std::size_t used_ = 0;
-    char buffer_[1 << 16];
+    char* const buffer_;
 };
 
 }  // namespace kit

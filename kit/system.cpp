@@ -3,11 +3,19 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <poll.h>
 #include <sys/stat.h>
@@ -24,6 +32,24 @@ constexpr std::size_t max_chunk = 1u << 30;
 
 #ifdef _WIN32
 
+namespace {
+// One write of at most max_chunk bytes: the count, or -1 with errno set.
+std::int64_t write_some(int fd, const char* p, std::size_t size)
+{
+    for (;;) {
+        const int n = _write(fd, p, static_cast<unsigned>(size));
+        if (n >= 0)
+            return n;
+        // The C runtime has no errno for a pipe whose reader has gone: it is EPIPE, as on
+        // POSIX systems.
+        if (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE || _doserrno == ERROR_PIPE_NOT_CONNECTED)
+            errno = EPIPE;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+}  // namespace
+
 void set_binary_streams()
 {
     _setmode(standard_input, _O_BINARY);
@@ -33,12 +59,29 @@ void set_binary_streams()
 
 bool is_terminal(int fd) { return _isatty(fd) != 0; }
 
-// The console's own line editing moves the cursor; nothing here follows it.
-bool same_terminal(int, int) { return false; }
+bool is_regular_file(int fd)
+{
+    struct _stati64 s;
+    return _fstati64(fd, &s) == 0 && (s.st_mode & _S_IFREG) != 0;
+}
 
-bool echoes(int) { return false; }
+// Files, and pipes where the system can say so, are told apart by their volume and their
+// identity on it; a handle whose identity cannot be had is taken to lead elsewhere. A console
+// is never the same: its own line editing moves the cursor, and nothing here follows it.
+bool same_destination(int fd, int other)
+{
+    FILE_ID_INFO a, b;
+    const auto identify = [](int d, FILE_ID_INFO& id) {
+        const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(d));
+        return GetFileType(h) != FILE_TYPE_CHAR && GetFileInformationByHandleEx(h, FileIdInfo, &id, sizeof id);
+    };
+    return identify(fd, a) && identify(other, b) && a.VolumeSerialNumber == b.VolumeSerialNumber &&
+           std::memcmp(&a.FileId, &b.FileId, sizeof a.FileId) == 0;
+}
 
-long read_some(int fd, void* data, std::size_t size)
+Echo echo_of(int) { return Echo::none; }
+
+std::int64_t read_some(int fd, void* data, std::size_t size)
 {
     const unsigned chunk = static_cast<unsigned>(size < max_chunk ? size : max_chunk);
     for (;;) {
@@ -48,29 +91,11 @@ long read_some(int fd, void* data, std::size_t size)
     }
 }
 
-bool write_all(int fd, const void* data, std::size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const unsigned chunk = static_cast<unsigned>(size < max_chunk ? size : max_chunk);
-        const int n = _write(fd, p, chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool close(int fd) { return _close(fd) == 0; }
 
 void seek_back(int fd, std::uint64_t count)
 {
-    struct _stati64 s;
-    if (count != 0 && count <= static_cast<std::uint64_t>(LLONG_MAX) && _fstati64(fd, &s) == 0 && (s.st_mode & _S_IFREG) != 0)
+    if (count != 0 && count <= static_cast<std::uint64_t>(LLONG_MAX) && is_regular_file(fd))
         _lseeki64(fd, -static_cast<long long>(count), SEEK_CUR);
 }
 
@@ -91,53 +116,58 @@ bool wait_until_ready(int fd, short events)
 }
 
 bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// One write of at most max_chunk bytes: the count, or -1 with errno set.
+std::int64_t write_some(int fd, const char* p, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = write(fd, p, size);
+        if (n >= 0 || (errno != EINTR && !(would_block(errno) && wait_until_ready(fd, POLLOUT))))
+            return n;
+    }
+}
 }  // namespace
 
 void set_binary_streams() {}
 
 bool is_terminal(int fd) { return isatty(fd) != 0; }
 
-bool same_terminal(int fd, int other)
+bool is_regular_file(int fd)
+{
+    struct stat s;
+    return fstat(fd, &s) == 0 && S_ISREG(s.st_mode);
+}
+
+bool same_destination(int fd, int other)
 {
     struct stat a, b;
-    return isatty(fd) != 0 && isatty(other) != 0 && fstat(fd, &a) == 0 && fstat(other, &b) == 0 && a.st_rdev == b.st_rdev;
+    if (fstat(fd, &a) != 0 || fstat(other, &b) != 0)
+        return false;
+    if (isatty(fd) == 0 || isatty(other) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    // /dev/tty names the controlling terminal by a device of its own. tcgetsid() answers only
+    // for the controlling terminal, by whichever name: where it answers for both, both are it.
+    return a.st_rdev == b.st_rdev || (tcgetsid(fd) != -1 && tcgetsid(other) != -1);
 }
 
-bool echoes(int fd)
+Echo echo_of(int fd)
 {
     termios t;
-    return tcgetattr(fd, &t) == 0 && (t.c_lflag & ECHO) != 0;
+    if (tcgetattr(fd, &t) != 0)
+        return Echo::none;
+    if ((t.c_lflag & ECHO) != 0)
+        return Echo::all;
+    return (t.c_lflag & ECHONL) != 0 && (t.c_lflag & ICANON) != 0 ? Echo::line_ends : Echo::none;
 }
 
-long read_some(int fd, void* data, std::size_t size)
+std::int64_t read_some(int fd, void* data, std::size_t size)
 {
     const std::size_t chunk = size < max_chunk ? size : max_chunk;
     for (;;) {
         const ssize_t n = read(fd, data, chunk);
         if (n >= 0 || (errno != EINTR && !(would_block(errno) && wait_until_ready(fd, POLLIN))))
-            return static_cast<long>(n);
+            return n;
     }
-}
-
-bool write_all(int fd, const void* data, std::size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const std::size_t chunk = size < max_chunk ? size : max_chunk;
-        const ssize_t n = write(fd, p, chunk);
-        if (n < 0) {
-            if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLOUT)))
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // After an interrupted close the descriptor is gone all the same (Linux, the BSDs), so it is
@@ -146,11 +176,27 @@ bool close(int fd) { return ::close(fd) == 0 || errno == EINTR; }
 
 void seek_back(int fd, std::uint64_t count)
 {
-    struct stat s;
-    if (count != 0 && count <= static_cast<std::uint64_t>(LLONG_MAX) && fstat(fd, &s) == 0 && S_ISREG(s.st_mode))
+    if (count != 0 && count <= static_cast<std::uint64_t>(LLONG_MAX) && is_regular_file(fd))
         lseek(fd, -static_cast<off_t>(count), SEEK_CUR);
 }
 
 #endif
+
+// The one loop of both platforms over their single writes.
+bool write_all(int fd, const void* data, std::size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const std::int64_t n = write_some(fd, p, size < max_chunk ? size : max_chunk);
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;  // nothing written and no reason given: it would never end
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 }  // namespace kit::os

@@ -28,19 +28,28 @@ void set_binary_streams();
 
 bool is_terminal(int fd);
 
-// Whether both descriptors are one and the same terminal.
-bool same_terminal(int fd, int other);
+// Whether the descriptor is a regular file (not a terminal, a pipe, a socket or a device).
+bool is_regular_file(int fd);
 
-// Whether a terminal shows what is typed on it (its echo is on).
-bool echoes(int fd);
+// Whether both descriptors lead to one and the same place: one terminal, whatever name it
+// was opened by (its device, or /dev/tty for the controlling terminal), or one file or pipe.
+bool same_destination(int fd, int other);
+
+// What a terminal shows of what is typed on it.
+enum class Echo {
+    none,
+    line_ends,  // the line end alone, as when the echo is off and ECHONL on
+    all,
+};
+Echo echo_of(int fd);
 
 // Reads at most `size` bytes; returns the count, 0 at the end of input, or -1 with errno
-// set. Retries when interrupted by a signal, and waits when the descriptor is non-blocking
-// and has nothing yet.
-long read_some(int fd, void* data, std::size_t size);
+// set. Retries when interrupted by a signal; on POSIX systems it also waits when the
+// descriptor is non-blocking and has nothing yet.
+std::int64_t read_some(int fd, void* data, std::size_t size);
 
-// Writes all `size` bytes; returns false with errno set when the system refuses. Waits
-// when the descriptor is non-blocking and full.
+// Writes all `size` bytes; returns false with errno set when the system refuses, or EIO
+// where it accepts nothing without saying why. Retries and waits as read_some does.
 bool write_all(int fd, const void* data, std::size_t size);
 
 // Closes the descriptor; returns false with errno set where the system reports an error,

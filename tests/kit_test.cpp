@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #define fd_of _fileno
 #define fd_close _close
 #define fd_write _write
+#define fd_read _read
 inline int make_pipe(int fds[2]) { return _pipe(fds, 4096, _O_BINARY); }
 // The C runtime's tmpfile() names its files by a count of its own, which test processes
 // running side by side share: a name of this process's own, deleted when closed ("D").
@@ -39,6 +41,7 @@ inline std::FILE* scratch_file() { return std::tmpfile(); }
 #define fd_of fileno
 #define fd_close close
 #define fd_write write
+#define fd_read read
 inline int make_pipe(int fds[2])
 {
     return pipe(fds);
@@ -94,10 +97,31 @@ private:
     std::thread feeder_;
 };
 
+// A writer with a block of its own, on a descriptor, stopping the program as "test".
+class OwnWriter {
+public:
+    explicit OwnWriter(int fd) : writer_(failure_, fd, *block_) {}
+    kit::Writer& writer() { return writer_; }
+
+private:
+    kit::FailureReporter failure_{"test"};
+    std::unique_ptr<kit::OutputBlock> block_ = std::make_unique<kit::OutputBlock>();
+    kit::Writer writer_;
+};
+
+// A reader with a block of its own.
+class OwnReader : private std::unique_ptr<kit::InputBlock>, public kit::Reader {
+public:
+    OwnReader(kit::Writer& out, int fd)
+        : std::unique_ptr<kit::InputBlock>(std::make_unique<kit::InputBlock>()), kit::Reader(out, fd, **this)
+    {
+    }
+};
+
 // A writer's output, captured in a temporary file.
 class Output {
 public:
-    Output() : file_(scratch_file()), writer_("test", fd_of(file_)) {}
+    Output() : file_(scratch_file()), own_(fd_of(file_)), writer_(own_.writer()) {}
     ~Output() { std::fclose(file_); }
     kit::Writer& writer() { return writer_; }
     // What has reached the file, without flushing the writer.
@@ -119,7 +143,8 @@ public:
 
 private:
     std::FILE* file_;
-    kit::Writer writer_;
+    OwnWriter own_;
+    kit::Writer& writer_;
 };
 
 // The rest of the input as the line reader sees it, each line end as '\n'.
@@ -195,7 +220,7 @@ TEST(ReadInt, FollowsTheDecimalRulesAndLeavesTheRestUnread)
             SCOPED_TRACE("input \"" + c.input + "\", chunk " + std::to_string(chunk));
             Input input(c.input, chunk);
             Output sink;
-            kit::Reader in(sink.writer(), input.fd());
+            OwnReader in(sink.writer(), input.fd());
             const IntRead read = in.read_int();
             EXPECT_EQ(read.status, c.status);
             if (c.status == ReadStatus::ok) {
@@ -210,7 +235,7 @@ TEST(ReadInt, NumbersTheLinesAndSaysWhatItFound)
 {
     Input input("1\n2\n\n  x\n");
     Output sink;
-    kit::Reader in(sink.writer(), input.fd());
+    OwnReader in(sink.writer(), input.fd());
     EXPECT_EQ(in.read_int().value, 1);
     EXPECT_EQ(in.read_int().value, 2);
     EXPECT_FALSE(in.read_int().ok());
@@ -223,7 +248,7 @@ TEST(ReadInt, CountsTheLinesBeforeAndAfterALineIsTotalled)
     // was read next.
     Input input("\n\xc8\n");
     Output sink;
-    kit::Reader in(sink.writer(), input.fd());
+    OwnReader in(sink.writer(), input.fd());
     EXPECT_FALSE(in.read_int().ok());
     EXPECT_EQ(in.failure().line, 2);
     EXPECT_EQ(digit_sum_of_line(in).sum, 0xc8 - 256 - 48);
@@ -255,7 +280,7 @@ TEST(ReadInt, DescribesEveryFailure)
         SCOPED_TRACE(c.input);
         Input input(c.input);
         Output sink;
-        kit::Reader in(sink.writer(), input.fd());
+        OwnReader in(sink.writer(), input.fd());
         EXPECT_EQ(in.read_int().value, 5);
         EXPECT_FALSE(in.read_int().ok());
         EXPECT_EQ(kit::describe(in.failure()), c.message);
@@ -275,7 +300,7 @@ TEST(ReadInt, CrossesBlockBoundariesWithoutLosingDigits)
     for (std::size_t chunk : {std::size_t{0}, std::size_t{4093}}) {
         Input input(text, chunk);
         Output sink;
-        kit::Reader in(sink.writer(), input.fd());
+        OwnReader in(sink.writer(), input.fd());
         for (std::int32_t v : expected) {
             const IntRead read = in.read_int();
             ASSERT_TRUE(read.ok());
@@ -285,21 +310,39 @@ TEST(ReadInt, CrossesBlockBoundariesWithoutLosingDigits)
     }
 }
 
-TEST(ReadInt, FlushesWhatWasWrittenBeforeItWaits)
+TEST(ReadInt, MakesWhatWasWrittenVisibleBeforeItWaits)
 {
+    // To a pipe, as to a terminal, the prompt goes out before the read.
+    int fds[2];
+    ASSERT_EQ(make_pipe(fds), 0);
+    Input input("7");
+    OwnWriter out(fds[1]);
+    OwnReader in(out.writer(), input.fd());
+    out.writer().print("prompt:");
+    EXPECT_EQ(in.read_int().value, 7);
+    fd_close(fds[1]);  // what was not written by now never comes
+    char shown[16] = {};
+    EXPECT_EQ(fd_read(fds[0], shown, sizeof shown), 7);
+    EXPECT_STREQ(shown, "prompt:");
+    fd_close(fds[0]);
+}
+
+TEST(ReadInt, HoldsBackWhatWasWrittenToAFile)
+{
+    // Nobody reads a file while the program waits; its bytes could reach the input first.
     Input input("7");
     Output out;
-    kit::Reader in(out.writer(), input.fd());
+    OwnReader in(out.writer(), input.fd());
     out.writer().print("prompt:");
-    EXPECT_EQ(out.size_so_far(), 0);
     EXPECT_EQ(in.read_int().value, 7);
-    EXPECT_EQ(out.size_so_far(), 7);
+    EXPECT_EQ(out.size_so_far(), 0);
+    EXPECT_EQ(out.text(), "prompt:");
 }
 
 TEST(ReadInt, ReportsAReadError)
 {
     Output sink;
-    kit::Reader in(sink.writer(), -1);
+    OwnReader in(sink.writer(), -1);
     const IntRead read = in.read_int();
     EXPECT_EQ(read.status, ReadStatus::read_error);
     EXPECT_EQ(kit::describe(in.failure()).rfind("cteni standardniho vstupu selhalo: ", 0), 0u);
@@ -352,7 +395,7 @@ TEST(Errors, UsualCausesInWordsAndAnyOtherByItsNumber)
 TEST(WriterDeathTest, ReportsAFailedClose)
 {
     // A descriptor that is not open: the close, after a flush of nothing, is what fails.
-    EXPECT_EXIT(kit::Writer("test", 1000).close(), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(OwnWriter(1000).writer().close(), ::testing::ExitedWithCode(1),
                 "^test: zapis na standardni vystup selhal: neplatny popisovac souboru\n$");
 }
 #endif
@@ -386,7 +429,7 @@ TEST(LineReading, FollowsTheTextStreamRules)
             {
                 Input input(c.input, chunk);
                 Output sink;
-                kit::Reader in(sink.writer(), input.fd());
+                OwnReader in(sink.writer(), input.fd());
                 std::vector<int> seen;
                 const kit::LineEnd end = in.each_run_of_line([&](const unsigned char* bytes, std::size_t n) {
                     for (std::size_t i = 0; i < n; ++i)
@@ -397,7 +440,7 @@ TEST(LineReading, FollowsTheTextStreamRules)
             }
             Input input(c.input, chunk);
             Output sink;
-            kit::Reader in(sink.writer(), input.fd());
+            OwnReader in(sink.writer(), input.fd());
             const LineSum total = digit_sum_of_line(in);
             std::int64_t sum = 0;
             for (int v : c.chars)
@@ -412,7 +455,7 @@ TEST(LineReading, LeavesTheNextLineUnread)
 {
     Input input("12\n34\r\n5");
     Output sink;
-    kit::Reader in(sink.writer(), input.fd());
+    OwnReader in(sink.writer(), input.fd());
     EXPECT_EQ(digit_sum_of_line(in).sum, 3);
     EXPECT_EQ(rest_of(in), "34\n5");
 }
@@ -432,7 +475,7 @@ TEST(LineReading, TotalsEveryByteOfALongLine)
     }
     Input input(line + "\nx");
     Output sink;
-    kit::Reader in(sink.writer(), input.fd());
+    OwnReader in(sink.writer(), input.fd());
     const LineSum total = digit_sum_of_line(in);
     EXPECT_EQ(total.sum, sum);
     EXPECT_EQ(total.end, LineEnd::line_end);
@@ -469,7 +512,7 @@ TEST(LineReading, SumsAnyTermOverEveryLengthAgainstAPlainSum)
 TEST(LineReading, ReportsAReadError)
 {
     Output sink;
-    kit::Reader in(sink.writer(), -1);
+    OwnReader in(sink.writer(), -1);
     EXPECT_EQ(digit_sum_of_line(in).end, LineEnd::read_error);
     EXPECT_EQ(in.failure().status, ReadStatus::read_error);
 }

@@ -29,16 +29,19 @@ def test_a_full_disk_is_reported(programs, posix, program, data):
         r.stderr.startswith(b"%s: zapis na standardni vystup selhal: " % program.encode()), r.stderr
 
 
-def test_lobtab_to_a_closed_pipe(programs, posix):
-    """A closed pipe while SIGPIPE is ignored (Python ignores it and the child inherits that)."""
+def test_lobtab_to_a_closed_pipe_in_words(programs):
+    """A closed pipe where nothing ends the program by a signal: Windows, which has no
+    SIGPIPE, and elsewhere where it is ignored (Python ignores it, and the child inherits
+    that). The same words on both."""
     rfd, wfd = os.pipe()
     os.close(rfd)
     try:
         r = subprocess.run(programs.command("lobtab"), input=b"90 1000", stdout=wfd, stderr=subprocess.PIPE,
-                           timeout=60, restore_signals=False)
+                           env=programs.env, timeout=60, restore_signals=False)
     finally:
         os.close(wfd)
-    assert r.returncode == 1 and r.stderr.startswith(b"lobtab: zapis na standardni vystup selhal: "), r.stderr
+    assert (r.returncode, r.stderr) == (
+        1, programs.lines(b"lobtab: zapis na standardni vystup selhal: roura je uzavrena\n"))
 
 
 @pytest.mark.parametrize("program, steps, tail", [

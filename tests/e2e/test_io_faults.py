@@ -3,6 +3,7 @@ hangs up, non-blocking descriptors, a message on the terminal of the prompt, the
 the system's errors, the input given back, a closed pipe, and Ctrl+Z on Windows."""
 import fcntl
 import os
+import resource
 import select
 import signal
 import subprocess
@@ -113,22 +114,51 @@ def test_posloupnost_from_a_non_blocking_pipe(programs, posix):
     assert (proc.returncode, out, err) == (0, references.statistics(0, 7, "4.000000"), b"")
 
 
-@pytest.mark.parametrize("program, steps, screen", cases([
+AS_STARTED = 'exec "$@"'
+
+
+@pytest.mark.parametrize("program, shell, steps, screen", cases([
     # Ctrl-D leaves the prompt's line unended, so the message begins a line of its own.
-    ("lobtab, Ctrl-D at the first prompt", "lobtab", [(b"Zadej uhel hodu:", b"\x04")],
+    ("lobtab, Ctrl-D at the first prompt", "lobtab", AS_STARTED, [(b"Zadej uhel hodu:", b"\x04")],
      b"Zadej uhel hodu:\r\nlobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu\r\n"),
-    ("lobtab, a letter and Ctrl-D", "lobtab", [(b"Zadej uhel hodu:", b"45\n"), (b"rychlost.", b"x\x04")],
+    ("lobtab, a letter and Ctrl-D", "lobtab", AS_STARTED, [(b"Zadej uhel hodu:", b"45\n"), (b"rychlost.", b"x\x04")],
      b"Zadej uhel hodu:45\r\nZadej pocatecni rychlost.x\r\nlobtab: radek 2: ocekavano cele cislo, nalezeno \"x\"\r\n"),
     # The echo of Enter has ended the line: no empty line before the message.
-    ("lobtab, a letter and Enter", "lobtab", [(b"Zadej uhel hodu:", b"x\n")],
+    ("lobtab, a letter and Enter", "lobtab", AS_STARTED, [(b"Zadej uhel hodu:", b"x\n")],
      b"Zadej uhel hodu:x\r\nlobtab: radek 1: ocekavano cele cislo, nalezeno \"x\"\r\n"),
-    ("posloupnost, Ctrl-D after a number", "posloupnost", [(b"nulami:\r\n", b"5\n"), (b"", b"\x04")],
+    ("posloupnost, Ctrl-D after a number", "posloupnost", AS_STARTED, [(b"nulami:\r\n", b"5\n"), (b"", b"\x04")],
      references.POSLOUPNOST_PROMPT.replace(b"\n", b"\r\n") +
      b"5\r\nposloupnost: radek 1: ocekavano cele cislo, nalezen konec vstupu\r\n"),
+    # /dev/tty is the same terminal under another name.
+    ("messages to /dev/tty, Ctrl-D", "lobtab", 'exec "$@" 2>/dev/tty', [(b"Zadej uhel hodu:", b"\x04")],
+     b"Zadej uhel hodu:\r\nlobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu\r\n"),
+    ("input from /dev/tty, a letter and Enter", "lobtab", 'exec "$@" </dev/tty', [(b"Zadej uhel hodu:", b"x\n")],
+     b"Zadej uhel hodu:x\r\nlobtab: radek 1: ocekavano cele cislo, nalezeno \"x\"\r\n"),
+    # With the echo off and ECHONL on, the terminal shows the line end alone.
+    ("echo off but the line end, a letter and Enter", "lobtab", 'stty -echo echonl && exec "$@"',
+     [(b"Zadej uhel hodu:", b"x\n")],
+     b"Zadej uhel hodu:\r\nlobtab: radek 1: ocekavano cele cislo, nalezeno \"x\"\r\n"),
+    ("echo off but the line end, Ctrl-D", "lobtab", 'stty -echo echonl && exec "$@"',
+     [(b"Zadej uhel hodu:", b"45\n"), (b"rychlost.", b"\x04")],
+     b"Zadej uhel hodu:\r\nZadej pocatecni rychlost.\r\nlobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu\r\n"),
 ]))
-def test_a_message_on_the_terminal_starts_a_line(programs, posix, program, steps, screen):
-    status, shown = pty_session.screen_of(programs.command(program), steps)
+def test_a_message_on_the_terminal_starts_a_line(programs, posix, program, shell, steps, screen):
+    status, shown = pty_session.screen_of(["sh", "-c", shell, "sh"] + programs.command(program), steps)
     assert (status, shown) == (1, screen)
+
+
+def test_a_message_in_the_file_or_pipe_of_the_output_starts_a_line(programs, tmp_path):
+    """`lobtab >log 2>&1` and `lobtab 2>&1 | less`: one place, so one line each, as on a
+    terminal."""
+    want = programs.lines(b"Zadej uhel hodu:\nlobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu\n")
+    with open(tmp_path / "log", "w+b") as log:
+        r = subprocess.run(programs.command("lobtab"), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                           env=programs.env, timeout=60)
+        log.seek(0)
+        assert (r.returncode, log.read()) == (1, want)
+    r = subprocess.run(programs.command("lobtab"), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, env=programs.env, timeout=60)
+    assert (r.returncode, r.stdout) == (1, want)
 
 
 def test_a_full_disk_in_words(programs, posix):
@@ -183,6 +213,70 @@ def test_a_file_gets_back_what_was_read_ahead(programs, posix, tmp_path, program
                        timeout=60)
         after = f.read()
     assert after == rest + b"\n" * 300000
+
+
+def too_large_past(size):
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return limit
+
+
+@pytest.mark.parametrize("output, message", cases([
+    ("a file grown past its limit", "file", "soubor je prilis velky"),
+    ("a pipe closed early, SIGPIPE ignored", "pipe", "roura je uzavrena"),
+]))
+def test_a_write_failure_gives_the_rest_of_a_file_back(programs, posix, tmp_path, output, message):
+    """`{ lobtab >out; cat; } < f`: a write that fails in the middle of the table stops the
+    program as every other failure does, with the rest of the input given back."""
+    path = tmp_path / "input.txt"
+    path.write_bytes(b"90 1000 REST")
+    with open(path, "rb") as f:
+        if output == "file":
+            with open(tmp_path / "out", "wb") as out:
+                r = subprocess.run(programs.command("lobtab"), stdin=f, stdout=out, stderr=subprocess.PIPE,
+                                   preexec_fn=too_large_past(10240), timeout=60)
+            status, err = r.returncode, r.stderr
+        else:
+            rfd, wfd = os.pipe()
+            proc = subprocess.Popen(programs.command("lobtab"), stdin=f, stdout=wfd, stderr=subprocess.PIPE,
+                                    preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+            os.close(wfd)
+            assert os.read(rfd, 16)  # the first prompt, written before the input is read
+            os.close(rfd)  # the table goes on into a pipe that nobody reads
+            err = proc.stderr.read()
+            status = proc.wait(timeout=60)
+        after = f.read()
+    assert (status, err, after) == (1, b"lobtab: zapis na standardni vystup selhal: %s\n" % message.encode(), b" REST")
+
+
+def test_a_prompt_never_reaches_the_input_through_a_file(programs, tmp_path):
+    """`numfold 1<>f 0<f`: output to a regular file waits until the input is read, so the
+    line summed is the one in the file, and the result then overwrites it."""
+    path = tmp_path / "f"
+    path.write_bytes(b"987")
+    out = os.open(path, os.O_RDWR)
+    try:
+        with open(path, "rb") as f:
+            r = subprocess.run(programs.command("numfold"), stdin=f, stdout=out, stderr=subprocess.PIPE,
+                               env=programs.env, timeout=60)
+    finally:
+        os.close(out)
+    assert (r.returncode, r.stderr, path.read_bytes()) == (0, b"", b"Zadejte cislo:numfold je 24")
+
+
+@pytest.mark.parametrize("program, data, stdout", cases([
+    ("lobtab", "lobtab", b"45 10", lobtab_model.table(45, 10).encode()),
+    ("numfold", "numfold", b"987\n", b"Zadejte cislo:numfold je 24"),
+    ("posloupnost", "posloupnost", b"5 7 0 0", references.statistics(0, 7, "4.000000")),
+]))
+def test_a_stack_as_small_as_the_smallest_of_other_programs(programs, posix, program, data, stdout):
+    """`ulimit -s 100`: the blocks are not on the stack."""
+    def small_stack():
+        resource.setrlimit(resource.RLIMIT_STACK, (100 * 1024, resource.getrlimit(resource.RLIMIT_STACK)[1]))
+    r = subprocess.run(programs.command(program), input=data, capture_output=True, preexec_fn=small_stack,
+                       timeout=60)
+    assert (r.returncode, r.stdout, r.stderr) == (0, stdout, b"")
 
 
 @pytest.mark.parametrize("program, data, stdout, status, message", cases([

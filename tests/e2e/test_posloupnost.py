@@ -87,3 +87,13 @@ def batches(pieces, size=10_000):
 ]))
 def test_bad_input(programs, data, message):
     programs.expect("posloupnost", data, PROMPT, 1, "posloupnost: %s\n" % message)
+
+
+@pytest.mark.slow
+def test_a_line_number_past_two_to_the_31(programs):
+    """Line numbers are 64-bit on every platform: 2^31 + 2 line ends, then a letter."""
+    ends = 2**31 + 2
+    block = b"\n" * (1 << 20)
+    pieces = itertools.chain(itertools.repeat(block, ends // len(block)), [b"\n" * (ends % len(block)), b"x\n"])
+    programs.expect("posloupnost", pieces, PROMPT, 1,
+                    'posloupnost: radek %d: ocekavano cele cislo, nalezeno "x"\n' % (ends + 1))
