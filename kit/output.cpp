@@ -19,34 +19,7 @@ Writer::Writer(const FailureReporter& failure, int fd, OutputBlock& block, Termi
 {
 }
 
-void Writer::integer(std::int64_t v)
-{
-    if (block_size - used_ < max_integer_chars)
-        flush();
-    used_ = static_cast<std::size_t>(put_integer(buffer_ + used_, v) - buffer_);
-}
-
 char* Writer::put_integer(char* p, std::int64_t v) { return std::to_chars(p, p + max_integer_chars, v).ptr; }
-
-void Writer::fixed(double v, int decimals)
-{
-    if (block_size - used_ < max_fixed_chars)
-        flush();
-    used_ = static_cast<std::size_t>(to_fixed(buffer_ + used_, v, decimals) - buffer_);
-}
-
-void Writer::text_with_crlf(std::string_view s)
-{
-    bool line_ended = false;
-    for (std::size_t nl; (nl = s.find('\n')) != std::string_view::npos; s.remove_prefix(nl + 1)) {
-        put(s.data(), nl);
-        put("\r\n", 2);
-        line_ended = true;
-    }
-    put(s.data(), s.size());
-    if (on_terminal_ && line_ended)
-        flush();
-}
 
 bool Writer::write(const char* data, std::size_t n)
 {
@@ -55,12 +28,6 @@ bool Writer::write(const char* data, std::size_t n)
     if (terminal_line_ != nullptr)
         terminal_line_->wrote(data, n);
     return true;
-}
-
-void Writer::write_through(const char* data, std::size_t n)
-{
-    if (!write(data, n))
-        fail(errno);
 }
 
 void Writer::flush()

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -24,21 +23,49 @@ struct OutputBlock {
     char bytes[1 << 16];
 };
 
-// One piece of a format: text, then at most one conversion.
+// How a piece of a format writes its value, if it has one.
+enum class Printer : unsigned char {
+    none,              // text alone
+    integer,           // "%d" of any 64-bit value
+    fixed,             // "%.Nf" of a double (a float widened exactly)
+    fixed_2_of_float,  // "%.2f" of a float, the quick way (to_fixed_2)
+};
+
+// Room that the integer printer may need: a sign and 19 digits, and one to spare.
+inline constexpr std::size_t max_integer_chars = 21;
+
+// The most that a printer writes.
+constexpr std::size_t widest(Printer printer)
+{
+    switch (printer) {
+    case Printer::integer: return max_integer_chars;
+    case Printer::fixed: return max_fixed_chars;
+    case Printer::fixed_2_of_float: return max_fixed_2_float_chars;
+    case Printer::none: break;
+    }
+    return 0;
+}
+
+// One piece of a format: text with the platform's line ends already in, then at most one
+// value, written by its printer.
 struct FormatPiece {
     std::string_view text;
-    char conversion = 0;  // 'd', 'f', or 0 where only text follows
-    int decimals = 6;
+    Printer printer = Printer::none;
+    int decimals = 0;  // of the fixed printer
+
+    // The room the piece may take: its text and the widest its printer writes.
+    constexpr std::size_t room() const { return text.size() + widest(printer); }
 };
 
 // Called at compile time only where a format does not fit its arguments: the call stops
 // the build, since the function is not constexpr.
 void format_does_not_fit_its_arguments();
 
-// A format of Writer::print, parsed and checked against the types of its arguments when
-// the program is built: "%d" takes an integer, "%f" (six decimals) and "%.Nf" (N a single
-// digit) a float or a double, "%%" is a percent sign. A format that does not fit does not
-// build.
+// A format of Writer::print, compiled into pieces when the program is built and checked
+// against the types of its arguments: "%d" takes an integer, "%f" (six decimals) and "%.Nf"
+// (N a single digit) a float or a double, "%%" is a percent sign, and each '\n' becomes the
+// platform's line end. A format that does not fit, or that could write more than an output
+// block holds, does not build.
 template <class... Args>
 class Format {
 public:
@@ -46,50 +73,88 @@ public:
     consteval Format(std::string_view format)
     {
         constexpr bool is_integer[] = {false, std::is_integral_v<Args>...};
+        constexpr bool is_float[] = {false, std::is_same_v<Args, float>...};
         std::size_t used = 0;
-        for (std::size_t pc; (pc = format.find('%')) != std::string_view::npos;) {
-            FormatPiece& piece = next_piece();
-            if (pc + 1 < format.size() && format[pc + 1] == '%') {
-                piece.text = format.substr(0, pc + 1);  // the percent sign is the text's last
-                format.remove_prefix(pc + 2);
-                continue;
+        std::size_t from = 0;  // the start of the text that no piece has yet
+        for (std::size_t i = 0; i < format.size();) {
+            if (format[i] == '\n') {
+                ends_line_ = true;
+                if constexpr (os::crlf_line_ends) {
+                    text_piece(format.substr(from, i - from));
+                    text_piece("\r\n");
+                    from = i + 1;
+                }
+                ++i;
+            } else if (format[i] != '%') {
+                ++i;
+            } else if (i + 1 < format.size() && format[i + 1] == '%') {
+                text_piece(format.substr(from, i + 1 - from));  // the percent sign is the text's last
+                from = i += 2;
+            } else {
+                FormatPiece& piece = next_piece(format.substr(from, i - from));
+                ++i;
+                piece.decimals = 6;
+                if (i + 1 < format.size() && format[i] == '.' && format[i + 1] >= '0' && format[i + 1] <= '9') {
+                    piece.decimals = format[i + 1] - '0';
+                    i += 2;
+                }
+                if (i == format.size() || (format[i] != 'd' && format[i] != 'f') || used == sizeof...(Args) ||
+                    is_integer[used + 1] != (format[i] == 'd'))
+                    format_does_not_fit_its_arguments();
+                ++used;
+                piece.printer = format[i] == 'd'                        ? Printer::integer
+                                : is_float[used] && piece.decimals == 2 ? Printer::fixed_2_of_float
+                                                                        : Printer::fixed;
+                from = ++i;
             }
-            piece.text = format.substr(0, pc);
-            format.remove_prefix(pc + 1);
-            if (format.size() >= 2 && format[0] == '.' && format[1] >= '0' && format[1] <= '9') {
-                piece.decimals = format[1] - '0';
-                format.remove_prefix(2);
-            }
-            if (format.empty() || (format[0] != 'd' && format[0] != 'f') || used == sizeof...(Args) ||
-                is_integer[used + 1] != (format[0] == 'd'))
-                format_does_not_fit_its_arguments();
-            piece.conversion = format[0];
-            ++used;
-            format.remove_prefix(1);
         }
+        text_piece(format.substr(from));
         if (used != sizeof...(Args))
             format_does_not_fit_its_arguments();
-        next_piece().text = format;
+        for (const FormatPiece& piece : *this)
+            room_ += piece.room();
+        if (room_ > sizeof(OutputBlock::bytes))
+            format_does_not_fit_its_arguments();
     }
 
     constexpr const FormatPiece* begin() const { return pieces_.data(); }
     constexpr const FormatPiece* end() const { return pieces_.data() + count_; }
     constexpr std::size_t size() const { return count_; }
-
-private:
-    constexpr FormatPiece& next_piece()
+    // The room that the whole format may take, and so the one check before it is written.
+    constexpr std::size_t room() const { return room_; }
+    // Whether it writes a line end, after which a terminal is shown everything.
+    constexpr bool ends_line() const { return ends_line_; }
+    // The number of the argument of the piece at `index`: how many printers come before it.
+    constexpr std::size_t argument_of(std::size_t index) const
     {
-        if (count_ == pieces_.size())
-            format_does_not_fit_its_arguments();  // more "%%" than there is room for
-        return pieces_[count_++];
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < index; ++i)
+            count += pieces_[i].printer != Printer::none ? 1 : 0;
+        return count;
     }
 
-    std::array<FormatPiece, sizeof...(Args) + 5> pieces_{};
+private:
+    constexpr FormatPiece& next_piece(std::string_view text)
+    {
+        if (count_ == pieces_.size())
+            format_does_not_fit_its_arguments();  // more pieces than there is room for
+        pieces_[count_].text = text;
+        return pieces_[count_++];
+    }
+    constexpr void text_piece(std::string_view text)
+    {
+        if (!text.empty())
+            next_piece(text);
+    }
+
+    std::array<FormatPiece, sizeof...(Args) + 8> pieces_{};
     std::size_t count_ = 0;
+    std::size_t room_ = 0;
+    bool ends_line_ = false;
 };
 
-// The text of a format as a template argument of Writer::print, so that the writer lays out
-// its output when the program is built: `constexpr kit::FormatLiteral row = "...";`.
+// The text of a format as a template argument of Writer::print, so that its pieces are
+// constants when the program is built: `constexpr kit::FormatLiteral row = "...";`.
 template <std::size_t N>
 struct FormatLiteral {
     consteval FormatLiteral(const char (&s)[N])
@@ -97,15 +162,7 @@ struct FormatLiteral {
         for (std::size_t i = 0; i < N; ++i)
             text[i] = s[i];
     }
-    constexpr FormatLiteral() = default;
     constexpr std::string_view view() const { return {text, N - 1}; }
-    constexpr std::size_t line_ends() const
-    {
-        std::size_t count = 0;
-        for (char c : view())
-            count += c == '\n' ? 1 : 0;
-        return count;
-    }
 
     char text[N]{};  // the format and its closing zero
 };
@@ -118,93 +175,48 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Writes text; each '\n' becomes the platform's line end.
-    void text(std::string_view s)
-    {
-        if constexpr (os::crlf_line_ends) {
-            text_with_crlf(s);
-        } else {
-            put(s.data(), s.size());
-            if (on_terminal_ && std::memchr(s.data(), '\n', s.size()) != nullptr)
-                flush();
-        }
-    }
-
-    // Formatted output for the conversions the programs use (see Format); a float is widened
-    // exactly to double. Text between the conversions goes out as by text().
+    // Formatted output for the conversions the programs use (see Format). Text between the
+    // conversions goes out as it stands, and a line end shows everything on a terminal.
     template <class... Args>
     void print(Format<std::type_identity_t<Args>...> format, Args... args)
     {
-        const Value values[] = {Value(args)..., Value(0)};
-        const Value* next = values;
+        const Value values[] = {Value(args)..., Value()};
+        char* p = reserve(format.room());
+        const Value* value = values;
         for (const FormatPiece& piece : format) {
-            text(piece.text);
-            if (piece.conversion == 'd')
-                integer(next++->integer);
-            else if (piece.conversion == 'f')
-                fixed(next++->real, piece.decimals);
+            p = put(p, piece, *value);
+            value += piece.printer != Printer::none ? 1 : 0;
         }
+        written(p, format.ends_line());
     }
 
     // The same for a format known when the program is built, as a template argument
-    // (`out.print<row>(t, h, s)`): after one check that the block has room for the longest
-    // text the format can give, the text between the conversions is copied in pieces of
-    // fixed length, with the platform's line ends already in, and the conversions are written
-    // straight into the block; "%.2f" of a float takes to_fixed_2().
-    template <FormatLiteral format, class... Args>
+    // (`out.print<row>(t, h, s)`): the same pieces, each a constant, so that its text is
+    // copied in a piece of fixed length and its printer is chosen when the program is built.
+    template <FormatLiteral literal, class... Args>
     void print(Args... args)
     {
-        static constexpr auto lines = with_platform_line_ends<format>();
-        static constexpr Format<Args...> pieces(lines.view());
-        constexpr bool is_float[] = {std::is_same_v<Args, float>..., false};
-        constexpr std::size_t room = [] {
-            std::size_t n = 0, used = 0;
-            for (const FormatPiece& piece : pieces) {
-                n += piece.text.size();
-                if (piece.conversion == 'd')
-                    n += max_integer_chars;
-                else if (piece.conversion == 'f')
-                    n += is_float[used] && piece.decimals == 2 ? max_fixed_2_float_chars : max_fixed_chars;
-                used += piece.conversion != 0 ? 1 : 0;
-            }
-            return n;
-        }();
-        static_assert(room <= block_size, "a format too long for the output block");
-
-        if (block_size - used_ < room)
-            flush();
-        char* p = buffer_ + used_;
-        const std::tuple<Args..., int> values(args..., 0);  // the last for the closing text
+        static constexpr Format<Args...> format(literal.view());
+        const Value values[] = {Value(args)..., Value()};
+        char* p = reserve(format.room());
         const auto put_piece = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
-            constexpr FormatPiece piece = pieces.begin()[I];
-            std::memcpy(p, piece.text.data(), piece.text.size());
-            p += piece.text.size();
-            const auto v = std::get<conversions_before(pieces, I)>(values);
-            if constexpr (piece.conversion == 'd')
-                p = put_integer(p, v);
-            else if constexpr (piece.conversion == 'f' && piece.decimals == 2 && std::is_same_v<decltype(v), const float>)
-                p = to_fixed_2(p, v);
-            else if constexpr (piece.conversion == 'f')
-                p = to_fixed(p, v, piece.decimals);
+            static constexpr FormatPiece piece = format.begin()[I];
+            p = put(p, piece, values[format.argument_of(I)]);
         };
-        const auto put_pieces = [&]<std::size_t... I>(std::index_sequence<I...>)
+        [&]<std::size_t... I>(std::index_sequence<I...>)
         {
             (put_piece(std::integral_constant<std::size_t, I>()), ...);
-        };
-        put_pieces(std::make_index_sequence<pieces.size()>());
-        used_ = static_cast<std::size_t>(p - buffer_);
-        if constexpr (format.line_ends() != 0) {
-            if (on_terminal_)
-                flush();
         }
+        (std::make_index_sequence<format.size()>());
+        written(p, format.ends_line());
     }
 
     // Like "%d" for any 64-bit value.
-    void integer(std::int64_t v);
+    void integer(std::int64_t v) { put_alone({{}, Printer::integer}, Value(v)); }
 
     // Like "%.Nf" with N = `decimals` (at most 16): correctly rounded from the exact binary
     // value, ties to even, with the sign of the value even where the digits are all zero.
-    void fixed(double v, int decimals);
+    void fixed(double v, int decimals) { put_alone({{}, Printer::fixed, decimals}, Value(v)); }
 
     // Writes everything held back; a failure stops the program.
     void flush();
@@ -228,64 +240,53 @@ public:
     void close();
 
 private:
-    // A value for a conversion: an integer or a real, as the format says.
-    union Value {
+    // One argument of a format, as each printer takes it.
+    struct Value {
+        Value() = default;
         Value(std::int32_t v) : integer(v) {}
         Value(std::int64_t v) : integer(v) {}
-        Value(float v) : real(v) {}
+        Value(float v) : real(v), single(v) {}
         Value(double v) : real(v) {}
-        std::int64_t integer;
-        double real;
+        std::int64_t integer = 0;
+        double real = 0;
+        float single = 0;
     };
 
-    // Room that integer() may need: a sign and 19 digits, and one to spare.
-    static constexpr std::size_t max_integer_chars = 21;
-
-    // The format with each '\n' as the platform writes a line end.
-    template <FormatLiteral format>
-    static consteval auto with_platform_line_ends()
+    // The one routine that writes a piece, at p, which has room for piece.room(); returns
+    // the end. Both forms of print, and the printers alone, come here.
+    static char* put(char* p, const FormatPiece& piece, const Value& value)
     {
-        if constexpr (!os::crlf_line_ends) {
-            return format;
-        } else {
-            FormatLiteral<sizeof format.text + format.line_ends()> lines;
-            std::size_t n = 0;
-            for (char c : format.view()) {
-                if (c == '\n')
-                    lines.text[n++] = '\r';
-                lines.text[n++] = c;
-            }
-            return lines;
+        std::memcpy(p, piece.text.data(), piece.text.size());
+        p += piece.text.size();
+        switch (piece.printer) {
+        case Printer::integer: return put_integer(p, value.integer);
+        case Printer::fixed: return to_fixed(p, value.real, piece.decimals);
+        case Printer::fixed_2_of_float: return to_fixed_2(p, value.single);
+        case Printer::none: break;
         }
+        return p;
     }
 
-    // How many conversions come before the piece at `index`: the number of its argument.
-    template <class Pieces>
-    static constexpr std::size_t conversions_before(const Pieces& pieces, std::size_t index)
+    // Where `room` bytes can be written: the block, flushed first where it has less.
+    char* reserve(std::size_t room)
     {
-        std::size_t count = 0;
-        for (std::size_t i = 0; i < index; ++i)
-            count += pieces.begin()[i].conversion != 0 ? 1 : 0;
-        return count;
+        if (block_size - used_ < room)
+            flush();
+        return buffer_ + used_;
     }
+    // The block holds what was written up to p.
+    void written(char* p, bool ends_line)
+    {
+        used_ = static_cast<std::size_t>(p - buffer_);
+        if (ends_line && on_terminal_)
+            flush();
+    }
+    void put_alone(const FormatPiece& piece, const Value& value) { written(put(reserve(piece.room()), piece, value), false); }
 
     // Writes v as "%d" at p, which has room for max_integer_chars; returns the end.
     static char* put_integer(char* p, std::int64_t v);
 
-    void put(const char* data, std::size_t n)
-    {
-        if (n > block_size - used_)
-            flush();
-        if (n > block_size) {
-            write_through(data, n);
-            return;
-        }
-        std::memcpy(buffer_ + used_, data, n);
-        used_ += n;
-    }
-    void write_through(const char* data, std::size_t n);
     bool write(const char* data, std::size_t n);
-    void text_with_crlf(std::string_view s);
     [[noreturn]] void fail(int error);
 
     static constexpr std::size_t block_size = sizeof(OutputBlock::bytes);
