@@ -1,6 +1,5 @@
 #include "byte_source.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -9,25 +8,6 @@
 #include "system.hpp"
 
 namespace kit {
-
-// Counted 16 bytes at a time in byte-wide lanes that the compiler can keep in one vector
-// register.
-std::int64_t count_line_ends(const unsigned char* p, const unsigned char* end)
-{
-    std::int64_t total = 0;
-    while (end - p >= 16) {
-        const auto rounds = std::min<std::ptrdiff_t>((end - p) / 16, 255);  // a lane holds 255
-        unsigned char lanes[16] = {};
-        for (std::ptrdiff_t r = 0; r < rounds; ++r, p += 16)
-            for (int j = 0; j < 16; ++j)
-                lanes[j] = static_cast<unsigned char>(lanes[j] + (p[j] == '\n'));
-        for (unsigned char lane : lanes)
-            total += lane;
-    }
-    for (; p != end; ++p)
-        total += *p == '\n';
-    return total;
-}
 
 ByteSource::ByteSource(Writer& out, int fd, InputBlock& block, TerminalLine* terminal)
     : out_(out), fd_(fd), terminal_(terminal), buffer_(block.bytes), pos_(start()), end_(start())

@@ -6,29 +6,29 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wide.hpp"
+
 namespace kit {
 
 class TerminalLine;
 class Writer;
 
 // How far a scanner may read past the bytes at hand: from any position up to and including
-// the end it may load this many bytes, which the buffer always has room for. What lies past
-// the end is never used: every scan stops at the byte at the end, as the ByteSource says.
-inline constexpr std::size_t look_ahead = 16;
+// the end it may load this many bytes (a window), which the buffer always has room for. What
+// lies past the end is never used: every scan stops at the byte at the end, as the ByteSource
+// says.
+inline constexpr std::size_t look_ahead = wide::window;
 // How far a scanner may read before its position: it may load this many bytes that end at any
 // position after pos(), which the buffer has room for before the bytes it holds. What lies
 // before pos() (used up, or never written) is never used.
-inline constexpr std::size_t look_behind = 16;
-
-// The line feeds in [p, end).
-std::int64_t count_line_ends(const unsigned char* p, const unsigned char* end);
+inline constexpr std::size_t look_behind = wide::window;
 
 // The number of the line at a position, counted only where it costs nothing or when it is
 // asked for, not byte by byte while numbers are read. Its invariant: line_ is one more than
 // the line ends before counted_, and counted_ never passes the position of the reader.
 class LineCount {
 public:
-    std::int64_t at(const unsigned char* p) const { return line_ + count_line_ends(counted_, p); }
+    std::int64_t at(const unsigned char* p) const { return line_ + wide::count_line_ends(counted_, p); }
     // Counts up to p.
     void count_to(const unsigned char* p)
     {

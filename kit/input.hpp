@@ -2,10 +2,8 @@
 // and the characters of a line by the text-stream rules, from a ByteSource.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -67,40 +65,17 @@ enum class LineEnd {
     read_error,
 };
 
-// The sum of term(c) over the n bytes at p, each taken as a signed 8-bit c. What is added up
-// is term(c) - term(0), and n times term(0) once: for a term that is c plus a constant, that
-// leaves the bytes themselves, which the processor's byte sum adds where it has one. Otherwise,
-// where every |term(c) - term(0)| is at most 32767, they add up 16 at a time in 16-bit lanes,
-// which the compiler can keep in vector registers: a lane takes at most 32767 / (the largest
-// of them) rounds before it is added to the total, so that it never leaves 16 bits.
+// Whether term(c) is c plus a constant for every signed 8-bit c, so that a sum of terms is the
+// bytes' own sum plus a multiple of term(0). Asked when the program is built, of a term that
+// is a constant expression (a lambda that captures nothing).
 template <class Term>
-std::int64_t sum_of_terms(const unsigned char* p, std::size_t n, Term term)
+constexpr bool is_byte_plus_constant()
 {
-    const int at_zero = static_cast<int>(term(0));
-    const auto lane_term = [&](unsigned char c) { return static_cast<int>(term(static_cast<signed char>(c))) - at_zero; };
-    int largest = 1;
-    bool the_byte_itself = true;
-    for (int c = 0; c < 256; ++c) {
-        largest = std::max(largest, std::abs(lane_term(static_cast<unsigned char>(c))));
-        the_byte_itself = the_byte_itself && lane_term(static_cast<unsigned char>(c)) == static_cast<signed char>(c);
-    }
-    std::int64_t total = static_cast<std::int64_t>(n) * at_zero;
-    if (wide::byte_sum_is_fast && the_byte_itself)
-        return total + wide::signed_byte_sum(p, n);
-    const std::size_t rounds_per_lane = 32767 / static_cast<std::size_t>(largest);
-    while (n >= 16 && rounds_per_lane > 0) {
-        const std::size_t rounds = std::min(n / 16, rounds_per_lane);
-        std::int16_t lanes[16] = {};
-        for (std::size_t r = 0; r < rounds; ++r, p += 16)
-            for (int j = 0; j < 16; ++j)
-                lanes[j] = static_cast<std::int16_t>(lanes[j] + lane_term(p[j]));
-        for (std::int16_t lane : lanes)
-            total += lane;
-        n -= rounds * 16;
-    }
-    for (; n > 0; --n, ++p)
-        total += lane_term(*p);
-    return total;
+    constexpr Term term{};
+    for (int c = -128; c < 128; ++c)
+        if (term(c) - term(0) != c)
+            return false;
+    return true;
 }
 
 class Reader {
@@ -145,11 +120,16 @@ public:
     LineEnd each_run_of_line(Take&& take);
 
     // Adds term(c) over the characters c of the rest of the line to `sum`, each c a signed
-    // 8-bit value (see sum_of_terms); uses up the line end as each_run_of_line does.
+    // 8-bit value; uses up the line end as each_run_of_line does. The term is the byte plus a
+    // constant, so each run adds its bytes' sum, many bytes at a time, and its length times
+    // term(0).
     template <class Term>
     LineEnd sum_over_line(std::int64_t& sum, Term term)
     {
-        return each_run_of_line([&](const unsigned char* bytes, std::size_t n) { sum += sum_of_terms(bytes, n, term); });
+        static_assert(is_byte_plus_constant<Term>(), "a line total adds the bytes, plus a constant for each");
+        return each_run_of_line([&](const unsigned char* bytes, std::size_t n) {
+            sum += static_cast<std::int64_t>(n) * term(0) + wide::signed_byte_sum(bytes, n);
+        });
     }
 
     const ReadFailure& failure() const { return failure_; }

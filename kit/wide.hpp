@@ -1,10 +1,11 @@
-// Sixteen bytes at a time: how many bytes of a number (a sign, then digits) start a window of
+// Many bytes at a time: how many bytes of a number (a sign, then digits) start a window of
 // 16 bytes, the value of the digits that end at a position, read as the 16 bytes before it,
-// and the sum of many bytes. This is the one header with code for a particular processor:
-// SSE2 on x86-64, which every x86-64 processor has; everywhere else a portable form on 64-bit
-// words, which the tests compare with it on x86-64.
+// the line ends among many bytes, and their sum. This is the one header with code for a
+// particular processor: SSE2 on x86-64, which every x86-64 processor has; everywhere else a
+// portable form on 64-bit words and byte lanes, which the tests compare with it on x86-64.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,13 @@
 
 namespace kit::wide {
 
+// The bytes that number_length() loads from its position on, and value_before() before its
+// end: the room that a byte source keeps after and before its bytes.
+inline constexpr std::size_t window = 16;
+
 namespace portable {
+
+static_assert(window == 2 * sizeof(std::uint64_t), "a window is two 64-bit words");
 
 // How many of the 16 bytes at p, from the first, are a number's: digits, after a first byte
 // that counts as one of them where `first` is 1 (a sign); 0..16.
@@ -42,12 +49,43 @@ inline std::uint64_t value_before(const unsigned char* end, int n)
     return swar::value_of_leading(first, 8) * 100000000 + swar::value_of_leading(second, 8);
 }
 
-// The sum of the n bytes at p, each taken as a signed 8-bit value.
+// Byte lanes that the compiler can keep in one vector register: up to 255 rounds of 16 bytes
+// each add 0 or 1 to a lane, which holds 255.
+inline std::int64_t count_line_ends(const unsigned char* p, const unsigned char* end)
+{
+    std::int64_t total = 0;
+    while (end - p >= 16) {
+        const auto rounds = std::min<std::ptrdiff_t>((end - p) / 16, 255);
+        unsigned char lanes[16] = {};
+        for (std::ptrdiff_t r = 0; r < rounds; ++r, p += 16)
+            for (int j = 0; j < 16; ++j)
+                lanes[j] = static_cast<unsigned char>(lanes[j] + (p[j] == '\n'));
+        for (unsigned char lane : lanes)
+            total += lane;
+    }
+    for (; p != end; ++p)
+        total += *p == '\n';
+    return total;
+}
+
+// The sum of the n bytes at p, each taken as a signed 8-bit value, in 16-bit lanes that the
+// compiler can keep in vector registers: 255 rounds add at most 255 * 128 = 32640 to a lane,
+// which holds 32767.
 inline std::int64_t signed_byte_sum(const unsigned char* p, std::size_t n)
 {
     std::int64_t total = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        total += static_cast<signed char>(p[i]);
+    while (n >= 16) {
+        const std::size_t rounds = std::min<std::size_t>(n / 16, 255);
+        std::int16_t lanes[16] = {};
+        for (std::size_t r = 0; r < rounds; ++r, p += 16)
+            for (int j = 0; j < 16; ++j)
+                lanes[j] = static_cast<std::int16_t>(lanes[j] + static_cast<signed char>(p[j]));
+        for (std::int16_t lane : lanes)
+            total += lane;
+        n -= rounds * 16;
+    }
+    for (; n > 0; --n, ++p)
+        total += static_cast<signed char>(*p);
     return total;
 }
 
@@ -55,6 +93,8 @@ inline std::int64_t signed_byte_sum(const unsigned char* p, std::size_t n)
 
 #ifdef KIT_WIDE_SSE2
 namespace sse2 {
+
+static_assert(window == sizeof(__m128i), "a window is one SSE2 register");
 
 // Sixteen bytes that are 0 then sixteen that are 0xff: the 16 bytes from keep_last + n are
 // 16 - n zeros then n bytes 0xff, which keep the last n bytes of a window.
@@ -93,6 +133,23 @@ inline std::uint64_t value_before(const unsigned char* end, int n)
     return (both & 0xffffffffu) * 100000000 + (both >> 32);
 }
 
+// A comparison makes each line end a byte -1, which is taken away from byte lanes for up to
+// 255 rounds; the sums of absolute differences from zero then add the lanes up.
+inline std::int64_t count_line_ends(const unsigned char* p, const unsigned char* end)
+{
+    const __m128i line_end = _mm_set1_epi8('\n');
+    __m128i sums = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const auto rounds = std::min<std::ptrdiff_t>((end - p) / 16, 255);
+        __m128i lanes = _mm_setzero_si128();
+        for (std::ptrdiff_t r = 0; r < rounds; ++r, p += 16)
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), line_end));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, _mm_setzero_si128()));
+    }
+    return _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)) +
+           portable::count_line_ends(p, end);
+}
+
 // The sum of the n bytes at p, each taken as a signed 8-bit value. Flipping a byte's top bit
 // adds 128 to its signed value, which makes it an unsigned byte; the sums of absolute
 // differences from zero add 8 such bytes at a time into 64-bit lanes, which cannot overflow.
@@ -111,13 +168,12 @@ inline std::int64_t signed_byte_sum(const unsigned char* p, std::size_t n)
 
 }  // namespace sse2
 
-inline constexpr bool byte_sum_is_fast = true;
+using sse2::count_line_ends;
 using sse2::number_length;
 using sse2::signed_byte_sum;
 using sse2::value_before;
 #else
-// The portable byte sum is a plain loop: line totals keep to their 16-bit lanes instead.
-inline constexpr bool byte_sum_is_fast = false;
+using portable::count_line_ends;
 using portable::number_length;
 using portable::signed_byte_sum;
 using portable::value_before;

@@ -186,20 +186,55 @@ TEST(DigitWindow, ValueOfEveryCountAfterEveryByte)
     }
 }
 
-// The processor's byte sum, where there is one, against a plain sum.
-TEST(WideByteSum, AddsSignedBytesOfEveryLength)
+// The routines over many bytes, in each form, against plain loops: bytes of every value, and
+// lengths about the 16 bytes of a round and the 255 rounds that a lane holds.
+struct ManyBytesForm {
+    const char* name;
+    std::int64_t (*count_line_ends)(const unsigned char*, const unsigned char*);
+    std::int64_t (*signed_byte_sum)(const unsigned char*, std::size_t);
+};
+
+const ManyBytesForm many_bytes_forms[] = {
+    {"portable", kit::wide::portable::count_line_ends, kit::wide::portable::signed_byte_sum},
+#ifdef KIT_WIDE_SSE2
+    {"sse2", kit::wide::sse2::count_line_ends, kit::wide::sse2::signed_byte_sum},
+#endif
+};
+
+TEST(ManyBytes, LineEndsAndByteSumsOfEveryLength)
 {
-    std::vector<unsigned char> bytes(1000);
-    std::mt19937 random(5);
-    for (unsigned char& b : bytes)
-        b = static_cast<unsigned char>(random());
-    bytes[0] = 0x80;  // the least signed byte
-    bytes[1] = 0x7f;  // the largest
-    for (std::size_t n = 0; n <= bytes.size(); n += n < 40 ? 1 : 97) {
-        std::int64_t want = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            want += static_cast<signed char>(bytes[i]);
-        EXPECT_EQ(kit::wide::signed_byte_sum(bytes.data(), n), want) << n;
+    for (const bool all_line_ends : {false, true}) {
+        std::vector<unsigned char> bytes(3 * 255 * 16 + 100);
+        std::mt19937 random(5);
+        for (unsigned char& b : bytes)
+            b = all_line_ends ? '\n' : static_cast<unsigned char>(random() % 3 == 0 ? '\n' : random());
+        bytes[0] = 0x80;  // the least signed byte
+        bytes[1] = 0x7f;  // the largest
+        for (const ManyBytesForm& form : many_bytes_forms) {
+            SCOPED_TRACE(form.name);
+            for (std::size_t n = 0; n <= bytes.size(); n += n < 40 ? 1 : n % 4080 < 40 ? 7
+                                                                                       : 397) {
+                std::int64_t ends = 0, sum = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    ends += bytes[i] == '\n';
+                    sum += static_cast<signed char>(bytes[i]);
+                }
+                ASSERT_EQ(form.count_line_ends(bytes.data(), bytes.data() + n), ends) << n;
+                ASSERT_EQ(form.signed_byte_sum(bytes.data(), n), sum) << n;
+            }
+        }
+    }
+}
+
+// The largest and the least byte sums a lane can reach, where a lane that wrapped would show.
+TEST(ManyBytes, ByteSumsAtTheLanesLimits)
+{
+    for (const int byte : {0x80, 0x7f}) {
+        const auto b = static_cast<unsigned char>(byte);
+        const std::vector<unsigned char> bytes(70000, b);
+        for (const ManyBytesForm& form : many_bytes_forms)
+            EXPECT_EQ(form.signed_byte_sum(bytes.data(), bytes.size()), 70000 * std::int64_t{static_cast<signed char>(b)})
+                << form.name;
     }
 }
 

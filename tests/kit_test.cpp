@@ -481,34 +481,6 @@ TEST(LineReading, TotalsEveryByteOfALongLine)
     EXPECT_EQ(total.end, LineEnd::line_end);
 }
 
-TEST(LineReading, SumsAnyTermOverEveryLengthAgainstAPlainSum)
-{
-    // numfold's term, which the byte sum takes where the processor has one (and the 16-bit
-    // lanes, 255 rounds each, elsewhere), terms that the lanes take with 85 rounds and with
-    // 1, and one too large for a lane.
-    const auto digit = [](int c) { return c - 48; };
-    const auto tripled = [](int c) { return 3 * c + 1; };
-    const auto square = [](int c) { return c * c; };
-    const auto too_large = [](int c) { return c * 300; };
-    std::vector<unsigned char> bytes(70000);
-    std::mt19937 random(3);
-    for (unsigned char& b : bytes)
-        b = static_cast<unsigned char>(random());
-    const auto check = [&](auto term, const char* name) {
-        for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17},
-                              std::size_t{4095}, std::size_t{4096}, std::size_t{4097}, bytes.size()}) {
-            std::int64_t want = 0;
-            for (std::size_t i = 0; i < n; ++i)
-                want += term(static_cast<signed char>(bytes[i]));
-            EXPECT_EQ(kit::sum_of_terms(bytes.data(), n, term), want) << name << ", " << n << " bytes";
-        }
-    };
-    check(digit, "c - 48");
-    check(tripled, "3c + 1");
-    check(square, "c * c");
-    check(too_large, "300c");
-}
-
 TEST(LineReading, ReportsAReadError)
 {
     Output sink;
