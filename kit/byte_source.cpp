@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "failure.hpp"
 #include "output.hpp"
 #include "system.hpp"
+#include "terminal_line.hpp"
 
 namespace kit {
 

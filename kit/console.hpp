@@ -10,6 +10,7 @@
 #include "failure.hpp"
 #include "input.hpp"
 #include "output.hpp"
+#include "terminal_line.hpp"
 
 namespace kit {
 
