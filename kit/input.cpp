@@ -42,8 +42,7 @@ std::string describe(const ReadFailure& failure)
     const Found& found = failure.found;
     switch (failure.status) {
     case ReadStatus::no_number:
-        return where + "ocekavano cele cislo, nalezeno " + quoted(found) +
-               (found.size == 1 && (found.bytes[0] == '-' || found.bytes[0] == '+') ? " a konec vstupu" : "");
+        return where + "ocekavano cele cislo, nalezeno " + quoted(found) + (found.then_end_of_input ? " a konec vstupu" : "");
     case ReadStatus::out_of_range:
         return where + "ocekavano cele cislo od -2147483648 do 2147483647, nalezeno " + quoted(found);
     case ReadStatus::end_of_input:
@@ -95,8 +94,11 @@ IntRead Reader::read_int_slowly(unsigned char* p)
     if (sign != 0) {
         found.add(sign);
         ++p;
-        if (p == source_.end() && !refill_at(p) && source_.error() != 0)
-            return fail(ReadStatus::read_error, p);
+        if (p == source_.end() && !refill_at(p)) {
+            if (source_.error() != 0)
+                return fail(ReadStatus::read_error, p);
+            found.then_end_of_input = true;
+        }
     }
     if (static_cast<unsigned>(*p - '0') > 9) {
         if (p != source_.end())

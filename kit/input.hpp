@@ -26,9 +26,9 @@ struct IntRead {
     std::int32_t value;  // meaningful only when the status is ok
 
     bool ok() const { return status == ReadStatus::ok; }
-    // A refused value or a failed read: never the quiet end of the numbers, as the end of the
-    // input or a letter may be.
-    bool is_error() const { return status == ReadStatus::out_of_range || status == ReadStatus::read_error; }
+    // The input held no number here: something that cannot start one, a sign that no digit
+    // follows, or the end of the input. Not a number refused for its size, nor a failed read.
+    bool found_no_number() const { return status == ReadStatus::no_number || status == ReadStatus::end_of_input; }
 };
 
 // What stood where a number was expected, as it was typed: its first `room` bytes, and
@@ -38,6 +38,7 @@ struct Found {
     char bytes[room] = {};
     std::size_t size = 0;
     bool shortened = false;
+    bool then_end_of_input = false;  // the input ended right after these bytes
 
     void add(unsigned char c)
     {

@@ -22,9 +22,11 @@ int main()
     do {
         last = num;
         const kit::IntRead read = con.in.read_int();
+        // After a zero, the absence of a number (a letter, the end of the input) may end the
+        // sequence; a number refused for its size, or a failed read, never does.
         if (read.ok())
             num = read.value;
-        else if (last != 0 || read.is_error())
+        else if (last != 0 || !read.found_no_number())
             con.fail_read();
         // A zero that no number follows stays in num: it ends the sequence as a second zero.
         if (!(num == 0 && last == 0)) {
