@@ -19,5 +19,5 @@ def test_arguments_are_ignored(programs):
 ], ids=["lobtab", "numfold", "posloupnost"])
 def test_prompts_on_a_terminal(programs, posix, program, steps, tail):
     """On a terminal each prompt is visible before the answer is typed."""
-    ok, detail = pty_session.converse(programs.command(program), steps, tail)
-    assert ok, detail
+    status, shown = pty_session.screen_of(programs.command(program), steps)
+    assert status == 0 and shown.endswith(tail), shown[-400:]
