@@ -1,5 +1,6 @@
-// The quick fixed-point formatters against the standard library's exact one: every float in
-// a wide range, and random doubles beyond it.
+// The fixed-point formatters: hand-picked values whose rounding is known, and the quick ways
+// against the standard library's exact conversion, every float in a wide range and random
+// doubles beyond it.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -63,6 +64,47 @@ void check_floats(std::uint32_t from, std::uint32_t to, std::uint32_t step = 1)
                 ADD_FAILURE() << "float bits " << bits << ", " << decimals << " decimals: "
                               << (end == nullptr ? "not handled" : text_of(text, end)) << ", want " << library(v, decimals);
             }
+        }
+    }
+}
+
+TEST(Fixed, RoundsTheExactBinaryValueWithTiesToEven)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {0.125, 2, "0.12"},
+        {0.375, 2, "0.38"},
+        {0.625, 2, "0.62"},
+        {2.675, 2, "2.67"},  // just below the tie in binary
+        {1.005, 2, "1.00"},
+        {0.0078125, 6, "0.007812"},
+        {0.0234375, 6, "0.023438"},
+        {-0.0, 2, "-0.00"},
+        {-0.004, 2, "-0.00"},
+        {-0.005, 2, "-0.01"},  // just beyond the tie in binary
+        {-1e-300, 6, "-0.000000"},
+        {0.0, 6, "0.000000"},
+        {-2.5, 2, "-2.50"},
+        {0.1f, 2, "0.10"},
+        {37.5f, 2, "37.50"},
+        {1e20, 2, "100000000000000000000.00"},
+        {3.4028234663852886e38, 2, "340282346638528859811704183484516925440.00"},
+        {-2147483648.0, 6, "-2147483648.000000"},
+    };
+    // The writer's "%.Nf" (to_fixed), its quick way where that takes the value, and for a
+    // float's two decimals the integer way of lobtab's rows.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        char text[kit::max_fixed_chars];
+        EXPECT_EQ(text_of(text, kit::to_fixed(text, c.value, c.decimals)), c.text);
+        if (const char* quick = kit::to_fixed_quick(text, c.value, c.decimals)) {
+            EXPECT_EQ(text_of(text, quick), c.text);
+        }
+        if (c.decimals == 2 && static_cast<float>(c.value) == c.value) {
+            EXPECT_EQ(text_of(text, kit::to_fixed_2(text, static_cast<float>(c.value))), c.text);
         }
     }
 }

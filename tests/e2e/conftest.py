@@ -209,3 +209,16 @@ class Programs:
 @pytest.fixture(scope="session")
 def programs(pytestconfig):
     return Programs(pytestconfig)
+
+
+@pytest.fixture
+def posix(programs):
+    """For a test of what only a POSIX system has: signals, terminals, /dev/full."""
+    if programs.crlf:
+        pytest.skip("needs a POSIX system")
+
+
+@pytest.fixture
+def windows(programs):
+    if not programs.crlf:
+        pytest.skip("the Windows build only")

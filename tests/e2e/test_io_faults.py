@@ -21,18 +21,6 @@ PROMPTS = b"".join(references.LOBTAB_PROMPTS)
 READ_EIO = "cteni standardniho vstupu selhalo: chyba vstupu nebo vystupu"
 
 
-@pytest.fixture
-def posix(programs):
-    if programs.crlf:
-        pytest.skip("needs a POSIX system")
-
-
-@pytest.fixture
-def windows(programs):
-    if not programs.crlf:
-        pytest.skip("the Windows build only")
-
-
 def hung_up_terminal(programs, program, typed, shown):
     """Runs program with a pseudo-terminal for standard input whose other side types `typed`
     (Ctrl-D hands it over without a line end) and then hangs up, once the program has shown
@@ -161,11 +149,14 @@ def test_a_message_in_the_file_or_pipe_of_the_output_starts_a_line(programs, tmp
     assert (r.returncode, r.stdout) == (1, want)
 
 
-def test_a_full_disk_in_words(programs, posix):
+@pytest.mark.parametrize("program, data", [
+    ("lobtab", b"45 10"), ("numfold", b"1\n"), ("posloupnost", b"0 0")], ids=["lobtab", "numfold", "posloupnost"])
+def test_a_full_disk_in_words(programs, posix, program, data):
+    """A full disk is reported, never taken for success."""
     with open("/dev/full", "wb") as full:
-        r = subprocess.run(programs.command("numfold"), input=b"1\n", stdout=full, stderr=subprocess.PIPE,
-                           timeout=60)
-    assert (r.returncode, r.stderr) == (1, b"numfold: zapis na standardni vystup selhal: na zarizeni neni misto\n")
+        r = subprocess.run(programs.command(program), input=data, stdout=full, stderr=subprocess.PIPE, timeout=60)
+    assert (r.returncode, r.stderr) == (
+        1, b"%s: zapis na standardni vystup selhal: na zarizeni neni misto\n" % program.encode())
 
 
 def test_a_directory_for_input_in_words(programs, posix):
@@ -185,16 +176,26 @@ def test_a_closed_standard_output_in_words(programs, posix):
         1, b"posloupnost: zapis na standardni vystup selhal: neplatny popisovac souboru\n")
 
 
-def test_a_closed_pipe_ends_the_program_by_its_signal(programs, posix):
-    """As a Unix filter: SIGPIPE, status 141 in a shell, and no message."""
+@pytest.mark.parametrize("sigpipe, status, message", cases([
+    # As a Unix filter: status 141 in a shell.
+    ("SIGPIPE at its default", signal.SIG_DFL, -signal.SIGPIPE, b""),
+    # Where nothing ends the program by a signal: also on Windows, which has no SIGPIPE.
+    ("SIGPIPE ignored", signal.SIG_IGN, 1, b"lobtab: zapis na standardni vystup selhal: roura je uzavrena\n"),
+]))
+def test_lobtab_to_a_closed_pipe(programs, sigpipe, status, message):
+    """The reader has gone: ended by SIGPIPE with no message, or else the same words on
+    every platform."""
+    if sigpipe == signal.SIG_DFL and programs.crlf:
+        pytest.skip("SIGPIPE is POSIX's")
     rfd, wfd = os.pipe()
     os.close(rfd)
     try:
         r = subprocess.run(programs.command("lobtab"), input=b"90 1000", stdout=wfd, stderr=subprocess.PIPE,
-                           timeout=60)  # restore_signals: SIGPIPE as a shell leaves it
+                           env=programs.env, timeout=60, restore_signals=False,
+                           preexec_fn=lambda: signal.signal(signal.SIGPIPE, sigpipe))
     finally:
         os.close(wfd)
-    assert (r.returncode, r.stderr) == (-signal.SIGPIPE, b"")
+    assert (r.returncode, r.stderr) == (status, programs.lines(message))
 
 
 @pytest.mark.parametrize("program, data, rest", cases([

@@ -1,8 +1,7 @@
-"""numfold: the digit sum of one line, its line ends, long lines, a read error."""
+"""numfold: the digit sum of one line, its line ends, long lines. A read error (a directory
+for input) is in test_io_faults.py, with the other errors of the system."""
 import itertools
-import os
 import random
-import subprocess
 
 import pytest
 
@@ -46,15 +45,3 @@ def test_random_bytes(programs):
     line = bytes(rng.choice([b for b in range(256) if b != 10 and not (programs.crlf and b == 26)])
                  for _ in range(300_000))
     programs.expect("numfold", line + b"\r\n", "Zadejte cislo:numfold je %d" % references.digit_sum(line))
-
-
-def test_a_read_error(programs):
-    if programs.crlf:
-        pytest.skip("a directory as standard input needs a POSIX system")
-    directory = os.open("/", os.O_RDONLY)
-    try:
-        r = subprocess.run(programs.command("numfold"), stdin=directory, capture_output=True, timeout=60)
-    finally:
-        os.close(directory)
-    assert r.returncode == 1 and r.stdout == b"Zadejte cislo:" and \
-        r.stderr.startswith(b"numfold: cteni standardniho vstupu selhalo: "), r.stderr

@@ -1,0 +1,35 @@
+// The failure reporter's words for the system's errors.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "kit/failure.hpp"
+
+namespace {
+
+TEST(Errors, UsualCausesInWordsAndAnyOtherByItsNumber)
+{
+    const struct {
+        int error;
+        const char* words;
+    } cases[] = {
+        {ENOSPC, "na zarizeni neni misto"},
+        {EPIPE, "roura je uzavrena"},
+        {EIO, "chyba vstupu nebo vystupu"},
+        {EISDIR, "je to adresar"},
+        {EBADF, "neplatny popisovac souboru"},
+        {EACCES, "pristup odepren"},
+        {EPERM, "pristup odepren"},
+        {EFBIG, "soubor je prilis velky"},
+#ifdef EDQUOT
+        {EDQUOT, "prekrocena kvota"},
+#endif
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kit::describe_errno(c.error), c.words) << c.error;
+    EXPECT_EQ(kit::describe_errno(ENOENT), "chyba cislo " + std::to_string(ENOENT));
+    EXPECT_EQ(kit::describe_errno(12345), "chyba cislo 12345");
+}
+
+}  // namespace

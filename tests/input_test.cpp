@@ -1,0 +1,306 @@
+// The readers of standard input: integers as "%d" reads them, the characters and the digit
+// sum of a line by the text-stream rules, the line numbers and the messages of a failed read,
+// across every block boundary, from a file and from a pipe fed in small chunks.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kit/input.hpp"
+#include "kit/output.hpp"
+#include "kit/system.hpp"
+#include "test_io.hpp"
+
+namespace {
+
+using kit::IntRead;
+using kit::LineEnd;
+using kit::ReadStatus;
+using test_io::fd_close;
+using test_io::fd_read;
+using test_io::Input;
+using test_io::make_pipe;
+using test_io::Output;
+using test_io::OwnReader;
+using test_io::OwnWriter;
+
+// The rest of the input as the line reader sees it, each line end as '\n'.
+std::string rest_of(kit::Reader& in)
+{
+    std::string rest;
+    const auto take = [&](const unsigned char* bytes, std::size_t n) { rest.append(reinterpret_cast<const char*>(bytes), n); };
+    while (in.each_run_of_line(take) == LineEnd::line_end)
+        rest += '\n';
+    return rest;
+}
+
+// The rest of the line summed as numfold sums it, each character c adding c - 48.
+struct LineSum {
+    std::int64_t sum = 0;
+    LineEnd end = LineEnd::line_end;
+};
+LineSum digit_sum_of_line(kit::Reader& in)
+{
+    LineSum s;
+    s.end = in.sum_over_line(s.sum, [](int c) { return c - 48; });
+    return s;
+}
+
+struct IntCase {
+    std::string input;
+    ReadStatus status;
+    std::int32_t value;
+    std::string unread;  // through the line reader, so "\r\n" reads as "\n"
+};
+
+const IntCase int_cases[] = {
+    {"42", ReadStatus::ok, 42, ""},
+    {" \t\n\v\f\r-17x", ReadStatus::ok, -17, "x"},
+    {"+5 6", ReadStatus::ok, 5, " 6"},
+    {"12\r\n", ReadStatus::ok, 12, "\n"},
+    {"-0", ReadStatus::ok, 0, ""},
+    {"000000000000000000000000000012 ", ReadStatus::ok, 12, " "},
+    {"-000000000000000000000000002147483648", ReadStatus::ok, INT32_MIN, ""},
+    {"2147483647\n", ReadStatus::ok, INT32_MAX, "\n"},
+    {"-2147483648", ReadStatus::ok, INT32_MIN, ""},
+    {"2147483648", ReadStatus::out_of_range, 0, ""},
+    {"-2147483649 1", ReadStatus::out_of_range, 0, " 1"},
+    {"99999999999999999999999999999999999999y", ReadStatus::out_of_range, 0, "y"},
+    {"-", ReadStatus::no_number, 0, ""},
+    {"-x", ReadStatus::no_number, 0, "x"},
+    {"- 5", ReadStatus::no_number, 0, " 5"},
+    {"+\n3", ReadStatus::no_number, 0, "\n3"},
+    {"--5", ReadStatus::no_number, 0, "-5"},
+    {"x5", ReadStatus::no_number, 0, "x5"},
+    {std::string("\0 5", 3), ReadStatus::no_number, 0, std::string("\0 5", 3)},
+    {"", ReadStatus::end_of_input, 0, ""},
+    {" \n\n ", ReadStatus::end_of_input, 0, ""},
+};
+
+TEST(ReadInt, FollowsTheDecimalRulesAndLeavesTheRestUnread)
+{
+    for (std::size_t chunk : {std::size_t{0}, std::size_t{1}}) {
+        for (const IntCase& c : int_cases) {
+            SCOPED_TRACE("input \"" + c.input + "\", chunk " + std::to_string(chunk));
+            Input input(c.input, chunk);
+            Output sink;
+            OwnReader in(sink.writer(), input.fd());
+            const IntRead read = in.read_int();
+            EXPECT_EQ(read.status, c.status);
+            if (c.status == ReadStatus::ok) {
+                EXPECT_EQ(read.value, c.value);
+            }
+            EXPECT_EQ(rest_of(in), c.unread);
+        }
+    }
+}
+
+TEST(ReadInt, NumbersTheLinesAndSaysWhatItFound)
+{
+    Input input("1\n2\n\n  x\n");
+    Output sink;
+    OwnReader in(sink.writer(), input.fd());
+    EXPECT_EQ(in.read_int().value, 1);
+    EXPECT_EQ(in.read_int().value, 2);
+    EXPECT_FALSE(in.read_int().ok());
+    EXPECT_EQ(kit::describe(in.failure()), "radek 4: ocekavano cele cislo, nalezeno \"x\"");
+}
+
+TEST(ReadInt, CountsTheLinesBeforeAndAfterALineIsTotalled)
+{
+    // Found by fuzzing: the line end before a failure was lost when the rest of the line
+    // was read next.
+    Input input("\n\xc8\n");
+    Output sink;
+    OwnReader in(sink.writer(), input.fd());
+    EXPECT_FALSE(in.read_int().ok());
+    EXPECT_EQ(in.failure().line, 2);
+    EXPECT_EQ(digit_sum_of_line(in).sum, 0xc8 - 256 - 48);
+    EXPECT_EQ(in.read_int().status, ReadStatus::end_of_input);
+    EXPECT_EQ(in.failure().line, 2);
+}
+
+TEST(ReadInt, DescribesEveryFailure)
+{
+    const struct {
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {"5\n", "radek 1: ocekavano cele cislo, nalezen konec vstupu"},
+        {"5\n\n", "radek 2: ocekavano cele cislo, nalezen konec vstupu"},
+        {"5 -\x01", "radek 1: ocekavano cele cislo, nalezeno \"-\\x01\""},
+        {"5\n-", "radek 2: ocekavano cele cislo, nalezeno \"-\" a konec vstupu"},
+        {"5\n\xe1", "radek 2: ocekavano cele cislo, nalezeno \"\\xe1\""},
+        {"5 \"", "radek 1: ocekavano cele cislo, nalezeno \"\\\"\""},
+        {"5 -2147483649", "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"-2147483649\""},
+        {"5 12345678901234567890123456789012345678901234567890",
+         "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"1234567890123456789012345678901234567...\""},
+        // As typed: the sign and the leading zeros too.
+        {"5 +2147483648", "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"+2147483648\""},
+        {"5 -0000000000000000000000000000000000099999999999",
+         "radek 1: ocekavano cele cislo od -2147483648 do 2147483647, nalezeno \"-000000000000000000000000000000000009...\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        Input input(c.input);
+        Output sink;
+        OwnReader in(sink.writer(), input.fd());
+        EXPECT_EQ(in.read_int().value, 5);
+        EXPECT_FALSE(in.read_int().ok());
+        EXPECT_EQ(kit::describe(in.failure()), c.message);
+    }
+}
+
+TEST(ReadInt, CrossesBlockBoundariesWithoutLosingDigits)
+{
+    // Numbers of every length, so that some straddle each block boundary.
+    std::string text;
+    std::vector<std::int32_t> expected;
+    for (std::int32_t i = 0; text.size() < 300000; ++i) {
+        const std::int32_t v = (i % 2 == 0 ? 1 : -1) * static_cast<std::int32_t>((static_cast<std::uint32_t>(i) * 2654435761u) >> (i % 31));
+        expected.push_back(v);
+        text += std::to_string(v) + (i % 7 == 0 ? "\r\n" : " ");
+    }
+    for (std::size_t chunk : {std::size_t{0}, std::size_t{4093}}) {
+        Input input(text, chunk);
+        Output sink;
+        OwnReader in(sink.writer(), input.fd());
+        for (std::int32_t v : expected) {
+            const IntRead read = in.read_int();
+            ASSERT_TRUE(read.ok());
+            ASSERT_EQ(read.value, v);
+        }
+        EXPECT_EQ(in.read_int().status, ReadStatus::end_of_input);
+    }
+}
+
+TEST(ReadInt, MakesWhatWasWrittenVisibleBeforeItWaits)
+{
+    // To a pipe, as to a terminal, the prompt goes out before the read.
+    int fds[2];
+    ASSERT_EQ(make_pipe(fds), 0);
+    Input input("7");
+    OwnWriter out(fds[1]);
+    OwnReader in(out.writer(), input.fd());
+    out.writer().print("prompt:");
+    EXPECT_EQ(in.read_int().value, 7);
+    fd_close(fds[1]);  // what was not written by now never comes
+    char shown[16] = {};
+    EXPECT_EQ(fd_read(fds[0], shown, sizeof shown), 7);
+    EXPECT_STREQ(shown, "prompt:");
+    fd_close(fds[0]);
+}
+
+TEST(ReadInt, HoldsBackWhatWasWrittenToAFile)
+{
+    // Nobody reads a file while the program waits; its bytes could reach the input first.
+    Input input("7");
+    Output out;
+    OwnReader in(out.writer(), input.fd());
+    out.writer().print("prompt:");
+    EXPECT_EQ(in.read_int().value, 7);
+    EXPECT_EQ(out.size_so_far(), 0);
+    EXPECT_EQ(out.text(), "prompt:");
+}
+
+TEST(ReadInt, ReportsAReadError)
+{
+    Output sink;
+    OwnReader in(sink.writer(), -1);
+    const IntRead read = in.read_int();
+    EXPECT_EQ(read.status, ReadStatus::read_error);
+    EXPECT_EQ(kit::describe(in.failure()).rfind("cteni standardniho vstupu selhalo: ", 0), 0u);
+}
+
+struct LineCase {
+    std::string input;
+    std::vector<int> chars;
+    LineEnd end;
+};
+
+const LineCase line_cases[] = {
+    {"987\n", {'9', '8', '7'}, LineEnd::line_end},
+    {"\n", {}, LineEnd::line_end},
+    {"", {}, LineEnd::end_of_input},
+    {"98", {'9', '8'}, LineEnd::end_of_input},
+    {"9\r\n", {'9'}, LineEnd::line_end},
+    {"\r\n", {}, LineEnd::line_end},
+    {"9\r7\n", {'9', 13, '7'}, LineEnd::line_end},
+    {"9\r\r\n", {'9', 13}, LineEnd::line_end},
+    {"9\r", {'9', 13}, LineEnd::end_of_input},
+    {"\r\r", {13, 13}, LineEnd::end_of_input},
+    {std::string("a\0\xe1\x7f\x80\xff\n", 7), {'a', 0, -31, 127, -128, -1}, LineEnd::line_end},
+    {"12\nnot this\n", {'1', '2'}, LineEnd::line_end},
+};
+
+TEST(LineReading, FollowsTheTextStreamRules)
+{
+    for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+        for (const LineCase& c : line_cases) {
+            SCOPED_TRACE("input \"" + c.input + "\", chunk " + std::to_string(chunk));
+            {
+                Input input(c.input, chunk);
+                Output sink;
+                OwnReader in(sink.writer(), input.fd());
+                std::vector<int> seen;
+                const kit::LineEnd end = in.each_run_of_line([&](const unsigned char* bytes, std::size_t n) {
+                    for (std::size_t i = 0; i < n; ++i)
+                        seen.push_back(bytes[i] < 128 ? bytes[i] : bytes[i] - 256);
+                });
+                EXPECT_EQ(end, c.end);
+                EXPECT_EQ(seen, c.chars);
+            }
+            Input input(c.input, chunk);
+            Output sink;
+            OwnReader in(sink.writer(), input.fd());
+            const LineSum total = digit_sum_of_line(in);
+            std::int64_t sum = 0;
+            for (int v : c.chars)
+                sum += v - 48;
+            EXPECT_EQ(total.sum, sum);
+            EXPECT_EQ(total.end, c.end);
+        }
+    }
+}
+
+TEST(LineReading, LeavesTheNextLineUnread)
+{
+    Input input("12\n34\r\n5");
+    Output sink;
+    OwnReader in(sink.writer(), input.fd());
+    EXPECT_EQ(digit_sum_of_line(in).sum, 3);
+    EXPECT_EQ(rest_of(in), "34\n5");
+}
+
+TEST(LineReading, TotalsEveryByteOfALongLine)
+{
+    // Every byte value but the line feed (and Ctrl+Z where it ends the input), over several
+    // blocks, against a plain sum.
+    std::string line;
+    std::int64_t sum = 0;
+    for (std::uint32_t i = 0; line.size() < 1500000; ++i) {
+        auto b = static_cast<unsigned char>((i * 2654435761u) >> 24);
+        if (b == '\n' || b == '\r' || (kit::os::ctrl_z_ends_input && b == 26))
+            b = 0x80;
+        line += static_cast<char>(b);
+        sum += (b < 128 ? b : b - 256) - 48;
+    }
+    Input input(line + "\nx");
+    Output sink;
+    OwnReader in(sink.writer(), input.fd());
+    const LineSum total = digit_sum_of_line(in);
+    EXPECT_EQ(total.sum, sum);
+    EXPECT_EQ(total.end, LineEnd::line_end);
+}
+
+TEST(LineReading, ReportsAReadError)
+{
+    Output sink;
+    OwnReader in(sink.writer(), -1);
+    EXPECT_EQ(digit_sum_of_line(in).end, LineEnd::read_error);
+    EXPECT_EQ(in.failure().status, ReadStatus::read_error);
+}
+
+}  // namespace
