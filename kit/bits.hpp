@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 namespace kit {
 
@@ -29,6 +30,17 @@ inline constexpr std::uint64_t powers_of_ten[] = {
     1000000000000000000u,
     10000000000000000000u,
 };
+static_assert(
+    [] {
+        std::uint64_t p = 1;
+        for (const std::uint64_t power : powers_of_ten) {
+            if (power != p)
+                return false;
+            p *= 10;  // wraps after the last
+        }
+        return powers_of_ten[std::size(powers_of_ten) - 1] > UINT64_MAX / 10;
+    }(),
+    "every power of ten that 64 bits hold, in order");
 
 // An unsigned 128-bit integer as its two halves.
 struct U128 {
