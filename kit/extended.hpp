@@ -2,8 +2,15 @@
 // nearest with ties to even. Values are rounded to float or double only where a program
 // says so, with to_float() and to_double(); every conversion into the type is exact.
 //
-// Where long double is that format (x86-64 with GCC or Clang) the hardware computes;
-// elsewhere, or with KIT_FORCE_SOFT_EXTENDED, an exact software implementation does.
+// Where long double has a 64-bit significand (LDBL_MANT_DIG == 64: the x87 format of x86-64
+// and x86, under Linux, the BSDs and MinGW-w64, and any other target whose long double is
+// that wide) the hardware computes; elsewhere, or with KIT_FORCE_SOFT_EXTENDED, an exact
+// software implementation does. On the x87 the hardware path relies on the control word as
+// the process starts: precision control set to extended precision (a 64-bit significand;
+// the Linux default, and MinGW-w64's), not to double, and rounding to nearest. The test
+// FloatEnvironment.X87PrecisionControlIsExtended (tests/float_environment_test.cpp) checks
+// both. The build keeps every operation rounded on its own (-ffp-contract=off, see
+// CMakeLists.txt), so that a target with a fused multiply-add for long double does not fuse.
 #pragma once
 
 #include <cfloat>

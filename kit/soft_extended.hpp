@@ -5,7 +5,11 @@
 // round_to_64().
 //
 // Only what the programs can produce is covered: finite values whose exponents stay far
-// inside the hardware range. Infinities, NaNs and division by zero are refused by assertion.
+// inside the hardware range. Infinities, NaNs and division by zero are outside it: a build
+// with assertions (without NDEBUG) stops at them, and a Release build, which has none, gives
+// a wrong finite value: an infinity or a NaN comes in as the number its bits would make
+// with the top exponent read as an ordinary one (the float infinity as 2^128), and a / 0
+// is 2^(k - 62) for 2^k <= |a| < 2^(k + 1), signed as any quotient.
 #pragma once
 
 #include <bit>

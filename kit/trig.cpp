@@ -11,17 +11,20 @@
 //     relative precision for the tiny r near a multiple of pi/2 and for the tiny floats.
 //  3. One rounding of the fixed-point result to double, to nearest with ties to even.
 //
-// Why the precision is enough:
-//  - The fixed point carries 160 bits after the point. S and C take 19 and 20 steps of
-//    Horner's rule, each a truncated product (off by less than 2^-160) and a coefficient 1/n!
-//    (off by less than 2^-159); u < 0.62 damps the earlier errors, and the terms left out are
-//    below 2^-165, so S and C, both above 0.7, are off by less than 2^-155. With pi/2 and M
-//    off by less than 2^-158, sin r and cos r come out with a relative error below 2^-145:
-//    below 2^-92 of an ulp of the double.
+// Why the precision is enough (the static_asserts below fail where the code stops matching
+// a figure here, and the exhaustive check where a measured one stops being true):
+//  - The fixed point carries 160 bits after the point. S takes 18 steps of Horner's rule and
+//    C 19 (the terms up to 1/37! and 1/38!), each a truncated product (off by less than
+//    2^-160) and a coefficient 1/n! (off by less than 2^-159); u < 0.62 damps the earlier
+//    errors, so that they add up to less than 2^-157 however many steps there are, and the
+//    terms left out are below 2^-165, so S and C, both above 0.7, are off by less than
+//    2^-155. With pi/2 and M off by less than 2^-158, sin r and cos r come out with a
+//    relative error below 2^-145: below 2^-92 of an ulp of the double.
 //  - The reduction works with 256 bits below the point, and m makes its error at most
 //    2^(24-256) = 2^-232. Over all floats x >= 1/2, x 2/pi comes no nearer to a whole number
-//    than 2^-29.86 (at x = 0x1.f37c8ap+95, measured by the exhaustive check), so the rest
-//    has at most 29 leading zeros and is off by less than 2^-202 of itself.
+//    than 2^-29.86 (at x = 0x1.f37c8ap+95, measured by the exhaustive check), so the rest is
+//    at least 2^-30, has at most 29 leading zeros and is off by less than 2^-202 of itself;
+//    its 160 bits after those zeros lie inside the 256.
 //  - Over all finite floats the exact sine or cosine comes no nearer to a midpoint between
 //    two doubles than 2^-32.95 of an ulp (sin(0x1.5p-20); for the cosine 2^-32.01 at
 //    0x1.41d418p-1), measured by the exhaustive check against MPFR. Correct rounding thus
@@ -31,6 +34,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace kit {
@@ -38,6 +42,7 @@ namespace kit {
 namespace {
 
 constexpr int frac_words = 5;  // 160 bits below the point
+static_assert(32 * frac_words == 160);
 
 // A non-negative fixed-point number: word[frac_words] is the whole part, word[k] below it
 // weighs 2^(32 * (k - frac_words)). Operations truncate (toward zero).
@@ -110,10 +115,11 @@ constexpr Fixed shifted_right(const Fixed& a, int bits)
 }
 
 // The bits of 2/pi after the point, 32 at a time, most significant first: 448 bits, enough
-// for the window of the largest float exponent (bits up to 104 + 1 + 256).
+// for the window of the largest float exponent, e = 104 (bits up to 104 + 256, see reduce).
 constexpr std::uint32_t two_over_pi[] = {
     0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599, 0x3c439041, 0xfe5163ab,
     0xdebbc561, 0xb7246e3a, 0x424dd2e0, 0x06492eea, 0x09d1921c, 0xfe1deb1c, 0xb129a73e};
+static_assert(32 * std::size(two_over_pi) == 448);
 
 // pi/2 with 160 bits after the point (truncated).
 constexpr Fixed half_pi = [] {
@@ -146,7 +152,18 @@ struct Reduced {
     int z = 0;
 };
 
-constexpr int reduction_words = frac_words + 3;  // 96 bits for m and for y near a whole number
+// y keeps 256 bits below the point: the 160 of the rest, the at most 29 leading zeros of a
+// rest that small (y near a whole number), and the 24 that m multiplies the error by.
+constexpr int reduction_words = frac_words + 3;
+static_assert(32 * reduction_words == 256);
+// The window of 2/pi cut after bit e + 256 makes y off by less than m 2^-256 < 2^(24 - 256),
+// below 2^-202 of a rest of at least 2^-30.
+static_assert(24 - 32 * reduction_words - trig_measured::nearest_whole_log2 <= -202);
+// The rest's 160 bits after its leading zeros, and the word the normalization reads past
+// them, come from inside y.
+static_assert(-trig_measured::nearest_whole_log2 - 1 + 32 * frac_words + 32 <= 32 * reduction_words);
+// The window of the largest exponent (e = 254 - 150) is inside the table of 2/pi.
+static_assert(254 - 150 + 32 * reduction_words <= 32 * static_cast<int>(std::size(two_over_pi)));
 
 // x = m * 2^e with 2^23 <= m < 2^24 and x >= 1/2.
 Reduced reduce(std::uint32_t m, int e)
@@ -200,8 +217,31 @@ Reduced reduce(std::uint32_t m, int e)
 }
 
 // 1/n! for n up to 38: the terms of S and C that matter. The first left out, u^19/39! in S
-// and u^20/40! in C, is below 2^-165 for u <= (pi/4)^2.
+// and u^20/40! in C, is below 2^-165 for u <= (pi/4)^2 < 0.62.
 constexpr int last_term = 38;
+
+constexpr double largest_u = 0.785398163397448310 * 0.785398163397448310;  // (pi/4)^2
+static_assert(largest_u < 0.62);
+
+// The last coefficient of the series that begins at 1/first!, and its steps of Horner's rule.
+constexpr int last_of(int first) { return last_term - (last_term - first) % 2; }
+constexpr int steps_of(int first) { return (last_of(first) - first) / 2; }
+static_assert(last_of(1) == 37 && steps_of(1) == 18);  // S
+static_assert(last_of(0) == 38 && steps_of(0) == 19);  // C
+
+// The first term left out, u^k / n! for n = last_of(first) + 2 and k = (n - first) / 2, at
+// the largest u.
+constexpr double first_left_out(int first)
+{
+    const int n = last_of(first) + 2;
+    double term = 1;
+    for (int i = 1; i <= n; ++i)
+        term /= i;
+    for (int k = 0; k < (n - first) / 2; ++k)
+        term *= largest_u;
+    return term;
+}
+static_assert(first_left_out(1) < 0x1p-165 && first_left_out(0) < 0x1p-165);
 struct InverseFactorials {
     Fixed of[last_term + 1];
 };
@@ -217,7 +257,7 @@ constexpr InverseFactorials inverse_factorial = [] {
 // No step goes below 0: u times a bracket, which is at most c[n + 2], is below c[n] for u < 2.
 Fixed alternating_series(const Fixed& u, int first)
 {
-    int n = last_term - (last_term - first) % 2;
+    int n = last_of(first);
     Fixed sum = inverse_factorial.of[n];
     for (n -= 2; n >= first; n -= 2)
         sum = inverse_factorial.of[n] - u * sum;

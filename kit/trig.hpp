@@ -13,4 +13,15 @@ namespace kit {
 double sin(float x);
 double cos(float x);
 
+// What the error budget of the computation (trig.cpp) takes as measured over every finite
+// float; tests/trig_exhaustive.cpp measures both again and fails where either stops being
+// true.
+namespace trig_measured {
+// For every float x >= 1/2, x 2/pi lies at least 2^nearest_whole_log2 from a whole number.
+inline constexpr int nearest_whole_log2 = -30;
+// The results are off by less than 2^error_log2 of an ulp of the double; no exact sine or
+// cosine comes that near to a midpoint between two doubles.
+inline constexpr int error_log2 = -92;
+}  // namespace trig_measured
+
 }  // namespace kit

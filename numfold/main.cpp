@@ -6,7 +6,7 @@
 int main()
 {
     kit::Console con("numfold");
-    std::int64_t sum = 0;  // 64 bits: 32 would wrap on a line of some 29 million characters
+    std::int64_t sum = 0;  // 64 bits: 32 would wrap after some 12 million characters (0x80 adds -176)
 
     con.out.print("Zadejte cislo:");
     // Each character c of the line adds c - 48, 48 being the code of '0'. The line ends at

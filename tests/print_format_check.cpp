@@ -1,13 +1,14 @@
-// Built once for each FORMAT_CASE by the tests: case 0 must build, every other must not,
-// since its format does not fit its arguments.
+// Built once for each FORMAT_CASE by the tests, with the configuration's compiler, flags and
+// warnings: case 0 must build, every other must not, since its format does not fit its
+// arguments (and for no other reason: no case leaves a variable unused).
 #include <cstdint>
 
 #include "kit/output.hpp"
 
 void use(kit::Writer& out)
 {
-    const std::int32_t i = 1;
-    const double x = 0.5;
+    [[maybe_unused]] const std::int32_t i = 1;
+    [[maybe_unused]] const double x = 0.5;
 #if FORMAT_CASE == 0
     out.print("%d, %.2f, %f, %%\n", i, x, 0.25f);
     static constexpr kit::FormatLiteral row = "%d, %.2f, %f, %%\n";

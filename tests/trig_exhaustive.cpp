@@ -5,10 +5,15 @@
 //     trig_exhaustive [threads [largest |x|]]
 //
 // The reference for x >= 0 is MPFR's sine and cosine at 128 bits (each correctly rounded
-// there), rounded once more to double; where the 128 bits leave the rounding to double open
-// (a value within 2^-74 of an ulp of a midpoint), MPFR computes the double directly. -x is
-// checked against the same reference: sin(-x) = -sin x and cos(-x) = cos x exactly, and
-// rounding to nearest is symmetric.
+// there, so within 2^-76 of an ulp of the double), rounded once more to double; where that
+// could leave the rounding to double open (a value within 2^-70 of an ulp of a midpoint,
+// with room to spare), MPFR computes the double directly. -x is checked against the same
+// reference: sin(-x) = -sin x and cos(-x) = cos x exactly, and rounding to nearest is
+// symmetric.
+//
+// It also measures what the error budget of kit/trig.cpp takes as given
+// (kit::trig_measured), and fails where a float breaks it: x 2/pi nearer to a whole number,
+// or a result nearer to a midpoint, than the budget allows.
 #include <mpfr.h>
 
 #include <algorithm>
@@ -30,6 +35,11 @@
 namespace {
 
 constexpr int reference_bits = 128;
+// Nearer than this to a midpoint, in ulps of the double, the 128-bit value does not decide.
+constexpr double undecided_margin = 0x1p-70;
+// A value correctly rounded to 128 bits is off by at most half its last place: 2^-(128 - 52)
+// of an ulp of the double.
+static_assert(undecided_margin > 0x1p-76 && reference_bits == 128);
 constexpr std::size_t hardest_kept = 24;
 
 struct Hard {
@@ -110,7 +120,7 @@ private:
         mpfr_sub_d(t_, t_, 0.5, MPFR_RNDN);
         const double margin = std::fabs(mpfr_get_d(t_, MPFR_RNDN));
         double result;
-        if (margin < 0x1p-70) {
+        if (margin < undecided_margin) {
             ++tally.undecided;
             f(direct_, x_, MPFR_RNDN);
             result = mpfr_get_d(direct_, MPFR_RNDN);
@@ -235,5 +245,15 @@ int main(int argc, char** argv)
                         static_cast<double>(std::bit_cast<float>(h.x)), h.x, std::bit_cast<double>(h.expected), h.expected,
                         h.log2_margin);
     }
-    return total.mismatches == 0 ? 0 : 1;
+    bool within_budget = total.nearest_whole >= kit::trig_measured::nearest_whole_log2;
+    if (!within_budget)
+        std::printf("OUTSIDE THE BUDGET: x 2/pi comes nearer to a whole number than 2^%d\n",
+                    kit::trig_measured::nearest_whole_log2);
+    for (int w = 0; w < 2; ++w)
+        if (!total.hardest[w].empty() && total.hardest[w].front().log2_margin <= kit::trig_measured::error_log2) {
+            std::printf("OUTSIDE THE BUDGET: a %s comes within 2^%d of an ulp of a midpoint\n", names[w],
+                        kit::trig_measured::error_log2);
+            within_budget = false;
+        }
+    return total.mismatches == 0 && within_budget ? 0 : 1;
 }

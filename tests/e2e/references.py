@@ -1,6 +1,7 @@
 """Independent references of the three programs, shared by the end-to-end tests and the
 fuzzers' output check: the input rules, the digit sum, the sequence statistics, and the
 trajectory table's exact model (lobtab_model)."""
+import re
 from fractions import Fraction
 
 from lobtab_model import round_significand, table
@@ -75,10 +76,28 @@ def posloupnost(data):
     return statistics(lo, hi, average(total, count)), None
 
 
+LOBTAB_ROW = re.compile(rb"T=-?\d+\.\d\d s, Vyska=(-?\d+\.\d\d) m, Vzdalenost = -?\d+\.\d\d m\.\n")
+
+
+def lobtab_long_table(rows, status, stderr):
+    """Whether rows, what lobtab printed after its prompts, is the form of a table: rows
+    only, the last one at or below the launch height and no other (status 0); or the rows so
+    far and the message that the table would never end (status 1)."""
+    heights = LOBTAB_ROW.findall(rows)
+    if len(LOBTAB_ROW.sub(b"", rows)) != 0 or not heights:
+        return False
+    if status == 0:
+        last = heights[-1]
+        return stderr == b"" and (last.startswith(b"-") or last == b"0.00") and all(
+            not h.startswith(b"-") for h in heights[:-1])
+    return status == 1 and b"nikdy neskoncila" in stderr
+
+
 def lobtab(data, longest=300):
     """lobtab's standard output for the input data, and None; or the prompts so far and
-    "error" where the input makes it stop with a message; or the prompts and "table" where
-    the table is too long for the model (speeds beyond longest)."""
+    "error" where the input makes it stop with a message; or the prompts and
+    lobtab_long_table, the judge of the rest, where the table is too long for the model
+    (speeds beyond longest)."""
     status, alfa, pos = read_int(data, 0)
     if status != "ok":
         return LOBTAB_PROMPTS[0], "error"
@@ -87,4 +106,4 @@ def lobtab(data, longest=300):
         return LOBTAB_PROMPTS[0] + LOBTAB_PROMPTS[1], "error"
     if abs(V0) <= longest:
         return table(alfa, V0).encode(), None
-    return LOBTAB_PROMPTS[0] + LOBTAB_PROMPTS[1], "table"
+    return LOBTAB_PROMPTS[0] + LOBTAB_PROMPTS[1], lobtab_long_table
