@@ -17,9 +17,22 @@
 #include <cstdint>
 #include <utility>
 
-#include "bits.hpp"
-
 namespace kit {
+
+// An unsigned 128-bit integer as its two halves.
+struct U128 {
+    std::uint64_t hi, lo;
+};
+
+// The full product of two 64-bit integers, from four 32-bit ones; no carry is lost, since
+// each sum below stays under 2^64.
+inline U128 full_product(std::uint64_t a, std::uint64_t b)
+{
+    const std::uint64_t a0 = a & 0xffffffffu, a1 = a >> 32, b0 = b & 0xffffffffu, b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const std::uint64_t middle = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
+    return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xffffffffu)};
+}
 
 class SoftExtended {
     // The value is (-1)^neg_ * sig_ * 2^exp_. A non-zero value has the top bit of sig_ set;

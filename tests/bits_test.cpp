@@ -1,4 +1,4 @@
-// The toolkit's integer helpers: the powers of ten, and the 128-bit product against the
+// The powers of ten, and the software arithmetic's 128-bit product against the
 // compiler's own 128-bit arithmetic.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <random>
 
 #include "kit/bits.hpp"
+#include "kit/soft_extended.hpp"
 
 namespace {
 
