@@ -27,6 +27,25 @@ def pytest_addoption(parser):
     group.addoption("--emulator", default="", help="command that runs a cross-built program")
     group.addoption("--crlf", action="store_true",
                     help="the programs end lines with a carriage return and a line feed")
+    group.addoption("--programs", default="",
+                    help="the programs, separated by commas (default: programs.txt of the build)")
+
+
+def listed_programs(config):
+    listed = config.getoption("programs")
+    if listed:
+        return listed.split(",")
+    path = os.path.join(config.getoption("bin_dir"), "..", "programs.txt")
+    with open(path) as f:
+        return f.read().split()
+
+
+def pytest_generate_tests(metafunc):
+    """A test that takes `sample` runs once for each program, with its references.sample."""
+    if "sample" in metafunc.fixturenames:
+        import references
+        programs = listed_programs(metafunc.config)
+        metafunc.parametrize("sample", [references.sample(p) for p in programs], ids=programs)
 
 
 def latin1(text):

@@ -107,3 +107,37 @@ def lobtab(data, longest=300):
     if abs(V0) <= longest:
         return table(alfa, V0).encode(), None
     return LOBTAB_PROMPTS[0] + LOBTAB_PROMPTS[1], lobtab_long_table
+
+
+class Sample:
+    """A short run of a program, for the cases that every program takes: `steps` are what a
+    terminal shows before each answer and the answer typed, `stdout` all that it prints (with
+    '\\n' line ends). A program's sample is found by its name: NAME_sample below."""
+
+    def __init__(self, program, steps, stdout):
+        self.program, self.steps, self.stdout = program, steps, stdout
+
+    @property
+    def stdin(self):
+        return b"".join(answer for _, answer in self.steps)
+
+    def on_terminal(self):
+        """The steps, and the last line after the prompts, as a terminal shows them: its line
+        ends as CR LF."""
+        after = self.stdout[len(b"".join(shown for shown, _ in self.steps)):]
+        last = after[after.rstrip(b"\n").rfind(b"\n") + 1:]
+        return ([(shown.replace(b"\n", b"\r\n"), answer) for shown, answer in self.steps],
+                last.replace(b"\n", b"\r\n"))
+
+
+def sample(program):
+    found = globals().get(program + "_sample")
+    if found is None:
+        raise LookupError("tests/e2e/references.py has no %s_sample" % program)
+    return found
+
+
+lobtab_sample = Sample("lobtab", [(LOBTAB_PROMPTS[0], b"45\n"), (LOBTAB_PROMPTS[1], b"10\n")], table(45, 10).encode())
+numfold_sample = Sample("numfold", [(NUMFOLD_PROMPT, b"987\n")], NUMFOLD_PROMPT + b"numfold je 24")
+posloupnost_sample = Sample("posloupnost", [(POSLOUPNOST_PROMPT, b"5 7\n"), (b"", b"0 0\n")],
+                            statistics(0, 7, "4.000000"))

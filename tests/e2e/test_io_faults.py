@@ -149,14 +149,13 @@ def test_a_message_in_the_file_or_pipe_of_the_output_starts_a_line(programs, tmp
     assert (r.returncode, r.stdout) == (1, want)
 
 
-@pytest.mark.parametrize("program, data", [
-    ("lobtab", b"45 10"), ("numfold", b"1\n"), ("posloupnost", b"0 0")], ids=["lobtab", "numfold", "posloupnost"])
-def test_a_full_disk_in_words(programs, posix, program, data):
+def test_a_full_disk_in_words(programs, posix, sample):
     """A full disk is reported, never taken for success."""
     with open("/dev/full", "wb") as full:
-        r = subprocess.run(programs.command(program), input=data, stdout=full, stderr=subprocess.PIPE, timeout=60)
+        r = subprocess.run(programs.command(sample.program), input=sample.stdin, stdout=full, stderr=subprocess.PIPE,
+                           timeout=60)
     assert (r.returncode, r.stderr) == (
-        1, b"%s: zapis na standardni vystup selhal: na zarizeni neni misto\n" % program.encode())
+        1, b"%s: zapis na standardni vystup selhal: na zarizeni neni misto\n" % sample.program.encode())
 
 
 def test_a_directory_for_input_in_words(programs, posix):
@@ -266,18 +265,13 @@ def test_a_prompt_never_reaches_the_input_through_a_file(programs, tmp_path):
     assert (r.returncode, r.stderr, path.read_bytes()) == (0, b"", b"Zadejte cislo:numfold je 24")
 
 
-@pytest.mark.parametrize("program, data, stdout", cases([
-    ("lobtab", "lobtab", b"45 10", lobtab_model.table(45, 10).encode()),
-    ("numfold", "numfold", b"987\n", b"Zadejte cislo:numfold je 24"),
-    ("posloupnost", "posloupnost", b"5 7 0 0", references.statistics(0, 7, "4.000000")),
-]))
-def test_a_stack_as_small_as_the_smallest_of_other_programs(programs, posix, program, data, stdout):
+def test_a_stack_as_small_as_the_smallest_of_other_programs(programs, posix, sample):
     """`ulimit -s 100`: the blocks are not on the stack."""
     def small_stack():
         resource.setrlimit(resource.RLIMIT_STACK, (100 * 1024, resource.getrlimit(resource.RLIMIT_STACK)[1]))
-    r = subprocess.run(programs.command(program), input=data, capture_output=True, preexec_fn=small_stack,
-                       timeout=60)
-    assert (r.returncode, r.stdout, r.stderr) == (0, stdout, b"")
+    r = subprocess.run(programs.command(sample.program), input=sample.stdin, capture_output=True,
+                       preexec_fn=small_stack, timeout=60)
+    assert (r.returncode, r.stdout, r.stderr) == (0, sample.stdout, b"")
 
 
 @pytest.mark.parametrize("program, data, stdout, status, message", cases([
