@@ -222,32 +222,38 @@ def too_large_past(size):
     return limit
 
 
-@pytest.mark.parametrize("output, message", cases([
-    ("a file grown past its limit", "file", "soubor je prilis velky"),
-    ("a pipe closed early, SIGPIPE ignored", "pipe", "roura je uzavrena"),
+@pytest.mark.parametrize("program, data, output, message, rest", cases([
+    ("a file grown past its limit in the middle of the table", "lobtab", b"90 1000 REST", 10240,
+     "soubor je prilis velky", b" REST"),
+    ("a pipe closed in the middle of the table, SIGPIPE ignored", "lobtab", b"90 1000 REST", "pipe",
+     "roura je uzavrena", b" REST"),
+    # Output to a file is written at the end, after the rest was given back: not once more.
+    ("a file past its limit at the end", "numfold", b"12\n34\n", 10, "soubor je prilis velky", b"34\n"),
 ]))
-def test_a_write_failure_gives_the_rest_of_a_file_back(programs, posix, tmp_path, output, message):
-    """`{ lobtab >out; cat; } < f`: a write that fails in the middle of the table stops the
-    program as every other failure does, with the rest of the input given back."""
+def test_a_write_failure_gives_the_rest_of_a_file_back(programs, posix, tmp_path, program, data, output, message,
+                                                       rest):
+    """`{ lobtab >out; cat; } < f`: a write that fails stops the program as every other
+    failure does, with the rest of the input given back."""
     path = tmp_path / "input.txt"
-    path.write_bytes(b"90 1000 REST")
+    path.write_bytes(data)
     with open(path, "rb") as f:
-        if output == "file":
-            with open(tmp_path / "out", "wb") as out:
-                r = subprocess.run(programs.command("lobtab"), stdin=f, stdout=out, stderr=subprocess.PIPE,
-                                   preexec_fn=too_large_past(10240), timeout=60)
-            status, err = r.returncode, r.stderr
-        else:
+        if output == "pipe":
             rfd, wfd = os.pipe()
-            proc = subprocess.Popen(programs.command("lobtab"), stdin=f, stdout=wfd, stderr=subprocess.PIPE,
+            proc = subprocess.Popen(programs.command(program), stdin=f, stdout=wfd, stderr=subprocess.PIPE,
                                     preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
             os.close(wfd)
             assert os.read(rfd, 16)  # the first prompt, written before the input is read
             os.close(rfd)  # the table goes on into a pipe that nobody reads
             err = proc.stderr.read()
             status = proc.wait(timeout=60)
+        else:  # a file of at most `output` bytes
+            with open(tmp_path / "out", "wb") as out:
+                r = subprocess.run(programs.command(program), stdin=f, stdout=out, stderr=subprocess.PIPE,
+                                   preexec_fn=too_large_past(output), timeout=60)
+            status, err = r.returncode, r.stderr
         after = f.read()
-    assert (status, err, after) == (1, b"lobtab: zapis na standardni vystup selhal: %s\n" % message.encode(), b" REST")
+    assert (status, err, after) == (
+        1, b"%s: zapis na standardni vystup selhal: %s\n" % (program.encode(), message.encode()), rest)
 
 
 def test_a_prompt_never_reaches_the_input_through_a_file(programs, tmp_path):
