@@ -215,12 +215,18 @@ class Programs:
         r = self.run(program, data, consume=mismatch.feed)
         found = mismatch.finish()
         want_err = self.lines(stderr)
-        report = "status %s, want %d\nstderr %r\nwant   %r" % (
-            r.returncode, status, r.stderr[-CONTEXT:], want_err)
+        # What differed first comes first: a program whose output went wrong was stopped
+        # there, and has no status of its own.
+        report = ""
         if found:
             offset, line, tail, got, wanted = found
-            report += "\nstdout differs at byte %d (line %d), after %r\n  got  %r\n  want %r" % (
+            report = "stdout differs at byte %d (line %d), after %r\n  got  %r\n  want %r\n" % (
                 offset, line, tail[-80:], got, wanted)
+        if r.returncode is None:
+            report += "status none: stopped at that difference (want %d)" % status
+        else:
+            report += "status %s, want %d" % (r.returncode, status)
+        report += "\nstderr %r\nwant   %r" % (r.stderr[-CONTEXT:], want_err)
         if found or r.returncode != status or r.stderr != want_err:
             pytest.fail(report)
 

@@ -31,6 +31,17 @@ def test_digit_sum(programs, data, total):
     programs.expect("numfold", data, "Zadejte cislo:numfold je %d" % total)
 
 
+def test_a_wrong_output_is_reported_by_its_first_difference(programs):
+    """The check itself: where the output first differs comes first in the report, before the
+    status, which the program, stopped there, does not have."""
+    with pytest.raises(pytest.fail.Exception) as failure:
+        programs.expect("numfold", b"987\n", "Zadejte cislo:numfold je 25")
+    report = str(failure.value).splitlines()
+    assert report[:4] == ["stdout differs at byte 26 (line 1), after b'Zadejte cislo:numfold je 2'",
+                          "  got  b'4'", "  want b'5'",
+                          "status none: stopped at that difference (want 0)"], report
+
+
 def test_a_total_beyond_2_31(programs):
     """30 million bytes of 127 add 79 each."""
     n = 30_000_000
