@@ -134,18 +134,32 @@ inline std::uint64_t value_before(const unsigned char* end, int n)
 }
 
 // A comparison makes each line end a byte -1, which is taken away from byte lanes for up to
-// 255 rounds; the sums of absolute differences from zero then add the lanes up.
+// 255 rounds; the sums of absolute differences from zero then add the lanes up. Four
+// registers of lanes take 64 bytes a round, so that the comparisons do not wait on each other.
 inline std::int64_t count_line_ends(const unsigned char* p, const unsigned char* end)
 {
     const __m128i line_end = _mm_set1_epi8('\n');
+    const auto ends_at = [&](const unsigned char* q) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), line_end);
+    };
     __m128i sums = _mm_setzero_si128();
-    while (end - p >= 16) {
-        const auto rounds = std::min<std::ptrdiff_t>((end - p) / 16, 255);
-        __m128i lanes = _mm_setzero_si128();
-        for (std::ptrdiff_t r = 0; r < rounds; ++r, p += 16)
-            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), line_end));
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, _mm_setzero_si128()));
+    while (end - p >= 64) {
+        const auto rounds = std::min<std::ptrdiff_t>((end - p) / 64, 255);
+        __m128i a = _mm_setzero_si128(), b = a, c = a, d = a;
+        for (std::ptrdiff_t r = 0; r < rounds; ++r, p += 64) {
+            a = _mm_sub_epi8(a, ends_at(p));
+            b = _mm_sub_epi8(b, ends_at(p + 16));
+            c = _mm_sub_epi8(c, ends_at(p + 32));
+            d = _mm_sub_epi8(d, ends_at(p + 48));
+        }
+        const __m128i zero = _mm_setzero_si128();
+        sums = _mm_add_epi64(sums, _mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero)),
+                                                 _mm_add_epi64(_mm_sad_epu8(c, zero), _mm_sad_epu8(d, zero))));
     }
+    __m128i lanes = _mm_setzero_si128();  // fewer than 4 rounds of 16 bytes are left
+    for (; end - p >= 16; p += 16)
+        lanes = _mm_sub_epi8(lanes, ends_at(p));
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, _mm_setzero_si128()));
     return _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)) +
            portable::count_line_ends(p, end);
 }

@@ -187,7 +187,7 @@ TEST(DigitWindow, ValueOfEveryCountAfterEveryByte)
 }
 
 // The routines over many bytes, in each form, against plain loops: bytes of every value, and
-// lengths about the 16 bytes of a round and the 255 rounds that a lane holds.
+// lengths about the 16 or 64 bytes of a round and the 255 rounds that a lane holds.
 struct ManyBytesForm {
     const char* name;
     std::int64_t (*count_line_ends)(const unsigned char*, const unsigned char*);
@@ -204,7 +204,7 @@ const ManyBytesForm many_bytes_forms[] = {
 TEST(ManyBytes, LineEndsAndByteSumsOfEveryLength)
 {
     for (const bool all_line_ends : {false, true}) {
-        std::vector<unsigned char> bytes(3 * 255 * 16 + 100);
+        std::vector<unsigned char> bytes(2 * 255 * 64 + 100);
         std::mt19937 random(5);
         for (unsigned char& b : bytes)
             b = all_line_ends ? '\n' : static_cast<unsigned char>(random() % 3 == 0 ? '\n' : random());
@@ -212,8 +212,11 @@ TEST(ManyBytes, LineEndsAndByteSumsOfEveryLength)
         bytes[1] = 0x7f;  // the largest
         for (const ManyBytesForm& form : many_bytes_forms) {
             SCOPED_TRACE(form.name);
-            for (std::size_t n = 0; n <= bytes.size(); n += n < 40 ? 1 : n % 4080 < 40 ? 7
-                                                                                       : 397) {
+            const auto step = [](std::size_t n) -> std::size_t {
+                return n < 40 ? 1 : n % (255 * 16) < 40 || n % (255 * 64) < 80 ? 7
+                                                                               : 397;
+            };
+            for (std::size_t n = 0; n <= bytes.size(); n += step(n)) {
                 std::int64_t ends = 0, sum = 0;
                 for (std::size_t i = 0; i < n; ++i) {
                     ends += bytes[i] == '\n';
