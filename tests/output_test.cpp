@@ -35,9 +35,13 @@ std::string platform_lines(std::string s)
 #ifndef _WIN32  // the C runtime there takes a bad descriptor for a fault of the program
 TEST(WriterDeathTest, ReportsAFailedClose)
 {
+#if GTEST_HAS_DEATH_TEST
     // A descriptor that is not open: the close, after a flush of nothing, is what fails.
     EXPECT_EXIT(OwnWriter(1000).writer().close(), ::testing::ExitedWithCode(1),
                 "^test: zapis na standardni vystup selhal: neplatny popisovac souboru\n$");
+#else
+    GTEST_SKIP() << "no death tests: WASI has no fork()";
+#endif
 }
 #endif
 
