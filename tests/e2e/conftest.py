@@ -27,6 +27,8 @@ def pytest_addoption(parser):
     group.addoption("--emulator", default="", help="command that runs a cross-built program")
     group.addoption("--crlf", action="store_true",
                     help="the programs end lines with a carriage return and a line feed")
+    group.addoption("--wasi", action="store_true",
+                    help="the programs are WebAssembly under WASI: no signals, no terminal attributes")
 
 
 def latin1(text):
@@ -96,6 +98,9 @@ class Programs:
         self.exe_suffix = config.getoption("exe_suffix")
         self.emulator = shlex.split(config.getoption("emulator"))
         self.crlf = config.getoption("crlf")
+        # Under WASI a program has no signals, so a closed pipe is a failed write, and no
+        # terminal attributes, so where the cursor stands on a terminal is not known.
+        self.wasi = config.getoption("wasi")
         self.env = dict(os.environ, WINEDEBUG="-all")
         # wine, busy with many programs side by side, now and then fails to start one: it
         # ends with a status of failure before the program has written a single byte. Our
