@@ -1,3 +1,7 @@
+// 64-bit file offsets (off_t, lseek, fstat) where long has 32 bits, as on 32-bit Linux: an
+// input file may be larger than 4 GiB. Before any header, which fixes it for the C library.
+#define _FILE_OFFSET_BITS 64
+
 #include "system.hpp"
 
 #include <cerrno>

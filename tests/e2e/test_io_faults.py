@@ -7,6 +7,7 @@ import resource
 import select
 import signal
 import subprocess
+import tempfile
 import threading
 import time
 
@@ -227,6 +228,28 @@ def test_a_file_gets_back_what_was_read_ahead(programs, posix, tmp_path, program
                        timeout=60)
         after = f.read()
     assert after == rest + b"\n" * 300000
+
+
+@pytest.mark.slow
+def test_a_file_past_4_gib_is_summed_and_given_back(programs, tmp_path):
+    """`{ numfold; cat; } < f` with a line of 5 GiB: the offsets, the count of bytes and the
+    total go past 32 bits, also where long and size_t have 32 (large-file offsets on 32-bit
+    Linux). The file is sparse: its 5 GiB of zero bytes take no disk, and each adds 0 - 48.
+    It is made on /dev/shm where there is one: a hole in tmpfs reads at memory speed and fills
+    no page cache, where a disk's file system takes seconds for it."""
+    zeros = 5 << 30
+    with tempfile.TemporaryDirectory(dir="/dev/shm" if os.path.isdir("/dev/shm") else tmp_path) as folder:
+        path = os.path.join(folder, "large")
+        with open(path, "wb") as f:
+            f.seek(zeros)
+            f.write(b"7\nREST")
+        with open(path, "rb") as f:
+            r = subprocess.run(programs.command("numfold"), stdin=f, capture_output=True, env=programs.env,
+                               timeout=900)
+            after = f.read()
+    total = zeros * (0 - 48) + (ord("7") - 48)
+    assert (r.returncode, r.stdout, r.stderr, after) == (
+        0, b"Zadejte cislo:numfold je %d" % total, b"", b"REST")
 
 
 def too_large_past(size):
