@@ -50,7 +50,9 @@ try {
         returnOnExit: true,
     });
     const module = await WebAssembly.compile(readFileSync(path));
-    const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+    // Node 18 (Debian 12's) has no getImportObject() yet, only the imports themselves.
+    const imports = wasi.getImportObject ? wasi.getImportObject() : { wasi_snapshot_preview1: wasi.wasiImport };
+    const instance = await WebAssembly.instantiate(module, imports);
     status = wasi.start(instance);
 } catch (error) {
     process.stderr.write(`wasi-run: ${path}: ${error instanceof WebAssembly.RuntimeError ? 'trap: ' : ''}${error.message}\n`);
