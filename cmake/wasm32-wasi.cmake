@@ -8,8 +8,9 @@ set(CMAKE_CXX_COMPILER clang++-14)
 set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 # Clang 14 has no WebAssembly exceptions: the standard library's throws abort (a trap).
-# WebAssembly's 128-bit SIMD (simd128) for the byte routines of kit/wide.hpp: bench/run
-# measured numfold's sum of 200 MiB at less than half the time of the portable form.
+# WebAssembly's 128-bit SIMD (simd128) for the byte routines of kit/wide.hpp: measured side
+# by side under Node.js 20, numfold's sum of 200 MiB took less than half the time of the
+# portable form's (Node's start-up left out), posloupnost's 20 million numbers 0.7 of it.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -msimd128")
 # The stack first in linear memory, below the static data, so that an overflow runs off the
 # bottom of memory and traps rather than overwriting the data; 1 MiB of it, where lld's default
