@@ -1,3 +1,7 @@
+// 64-bit file offsets (off_t, lseek, fstat) where long has 32 bits, as on 32-bit Linux: an
+// input file may be larger than 4 GiB. Before any header, which fixes it for the C library.
+#define _FILE_OFFSET_BITS 64
+
 #include "system.hpp"
 
 #include <cerrno>
@@ -16,6 +20,10 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#elif defined(__wasi__)
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #else
 #include <poll.h>
 #include <sys/stat.h>
@@ -145,11 +153,24 @@ bool same_destination(int fd, int other)
         return false;
     if (isatty(fd) == 0 || isatty(other) == 0)
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+#ifdef __wasi__
+    // WASI tells a terminal by its file type alone: it has no terminal attributes, no device
+    // number and no controlling terminal, so which terminal it is cannot be told, nor what
+    // its echo shows. A terminal is taken to be another place than every other descriptor.
+    return false;
+#else
     // /dev/tty names the controlling terminal by a device of its own. tcgetsid() answers only
     // for the controlling terminal, by whichever name: where it answers for both, both are it.
     return a.st_rdev == b.st_rdev || (tcgetsid(fd) != -1 && tcgetsid(other) != -1);
+#endif
 }
 
+#ifdef __wasi__
+Echo echo_of(int)
+{
+    return Echo::none;
+}
+#else
 Echo echo_of(int fd)
 {
     termios t;
@@ -159,12 +180,22 @@ Echo echo_of(int fd)
         return Echo::all;
     return (t.c_lflag & ECHONL) != 0 && (t.c_lflag & ICANON) != 0 ? Echo::line_ends : Echo::none;
 }
+#endif
 
 std::int64_t read_some(int fd, void* data, std::size_t size)
 {
     const std::size_t chunk = size < max_chunk ? size : max_chunk;
     for (;;) {
         const ssize_t n = read(fd, data, chunk);
+#ifdef __wasi__
+        // WASI grants a directory no right to read, and refuses for that reason (EBADF):
+        // the reason in POSIX's words.
+        if (n < 0 && errno == EBADF) {
+            struct stat s;
+            if (fstat(fd, &s) == 0 && S_ISDIR(s.st_mode))
+                errno = EISDIR;
+        }
+#endif
         if (n >= 0 || (errno != EINTR && !(would_block(errno) && wait_until_ready(fd, POLLIN))))
             return n;
     }

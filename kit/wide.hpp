@@ -1,8 +1,10 @@
 // Many bytes at a time: how many bytes of a number (a sign, then digits) start a window of
 // 16 bytes, the value of the digits that end at a position, read as the 16 bytes before it,
 // the line ends among many bytes, and their sum. This is the one header with code for a
-// particular processor: SSE2 on x86-64, which every x86-64 processor has; everywhere else a
-// portable form on 64-bit words and byte lanes, which the tests compare with it on x86-64.
+// particular processor: SSE2 on x86-64, which every x86-64 processor has, and WebAssembly's
+// 128-bit SIMD (simd128) where the build enables it (-msimd128, as the wasm32-wasi toolchain
+// file does); everywhere else a portable form on 64-bit words and byte lanes, which the tests
+// compare with the vector form where there is one.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +17,9 @@
 #if defined(__x86_64__) || defined(_M_X64)
 #define KIT_WIDE_SSE2 1
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#define KIT_WIDE_SIMD128 1
+#include <wasm_simd128.h>
 #endif
 
 namespace kit::wide {
@@ -22,6 +27,12 @@ namespace kit::wide {
 // The bytes that number_length() loads from its position on, and value_before() before its
 // end: the room that a byte source keeps after and before its bytes.
 inline constexpr std::size_t window = 16;
+
+// Sixteen bytes that are 0 then sixteen that are 0xff: the 16 bytes from keep_last + n are
+// 16 - n zeros then n bytes 0xff, which keep the last n bytes of a window (the vector forms).
+inline constexpr unsigned char keep_last[32] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
 namespace portable {
 
@@ -95,12 +106,6 @@ inline std::int64_t signed_byte_sum(const unsigned char* p, std::size_t n)
 namespace sse2 {
 
 static_assert(window == sizeof(__m128i), "a window is one SSE2 register");
-
-// Sixteen bytes that are 0 then sixteen that are 0xff: the 16 bytes from keep_last + n are
-// 16 - n zeros then n bytes 0xff, which keep the last n bytes of a window.
-inline constexpr unsigned char keep_last[32] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
 // The digits among the 16 bytes at p, one bit each, the first byte's lowest. A byte plus 0x50
 // is a digit's value less 128 exactly where the byte is a digit, and only those are below
@@ -181,11 +186,89 @@ inline std::int64_t signed_byte_sum(const unsigned char* p, std::size_t n)
 }
 
 }  // namespace sse2
+#endif
 
+#ifdef KIT_WIDE_SIMD128
+// The SSE2 steps in WebAssembly's vector instructions, which have the same lanes in the same
+// byte order: a comparison's bitmask for the movemask, the dot product of 16-bit lanes for the
+// multiply-add; sums of lanes in pairs (extadd_pairwise) where SSE2 has its sums of absolute
+// differences.
+namespace simd128 {
+
+static_assert(window == sizeof(v128_t), "a window is one simd128 value");
+
+// The digits among the 16 bytes at p, one bit each, the first byte's lowest (as sse2's).
+inline unsigned digit_bits(const unsigned char* p)
+{
+    const v128_t shifted = wasm_i8x16_add(wasm_v128_load(p), wasm_i8x16_splat(0x50));
+    return wasm_i8x16_bitmask(wasm_i8x16_lt(shifted, wasm_i8x16_splat(-118)));
+}
+
+inline int number_length(const unsigned char* p, unsigned first) { return std::countr_zero(~(digit_bits(p) | first)); }
+
+// The digits in groups of four and then eight, as sse2's value_before() takes them.
+inline std::uint64_t value_before(const unsigned char* end, int n)
+{
+    const v128_t keep = wasm_v128_load(keep_last + n);
+    const v128_t values = wasm_v128_and(wasm_i8x16_sub(wasm_v128_load(end - 16), wasm_i8x16_splat('0')), keep);
+    const v128_t even = wasm_v128_and(values, wasm_i16x8_splat(0x00ff));
+    const v128_t odd = wasm_u16x8_shr(values, 8);
+    const v128_t fours = wasm_i32x4_add(wasm_i32x4_dot_i16x8(even, wasm_i32x4_splat(10 << 16 | 1000)),
+                                        wasm_i32x4_dot_i16x8(odd, wasm_i32x4_splat(1 << 16 | 100)));
+    const v128_t eights = wasm_i32x4_dot_i16x8(wasm_i16x8_narrow_i32x4(fours, fours), wasm_i32x4_splat(1 << 16 | 10000));
+    const auto both = static_cast<std::uint64_t>(wasm_i64x2_extract_lane(eights, 0));
+    return (both & 0xffffffffu) * 100000000 + (both >> 32);
+}
+
+// Each line end a byte -1 from the comparison, taken away from byte lanes for up to 255
+// rounds; the lanes then added in pairs into 16-bit and 32-bit lanes, and those into 64-bit
+// ones.
+inline std::int64_t count_line_ends(const unsigned char* p, const unsigned char* end)
+{
+    const v128_t line_end = wasm_i8x16_splat('\n');
+    v128_t sums = wasm_i64x2_splat(0);
+    while (end - p >= 16) {
+        const auto rounds = std::min<std::ptrdiff_t>((end - p) / 16, 255);
+        v128_t lanes = wasm_i8x16_splat(0);
+        for (std::ptrdiff_t r = 0; r < rounds; ++r, p += 16)
+            lanes = wasm_i8x16_sub(lanes, wasm_i8x16_eq(wasm_v128_load(p), line_end));
+        const v128_t quads = wasm_u32x4_extadd_pairwise_u16x8(wasm_u16x8_extadd_pairwise_u8x16(lanes));
+        sums = wasm_i64x2_add(sums, wasm_i64x2_add(wasm_u64x2_extend_low_u32x4(quads), wasm_u64x2_extend_high_u32x4(quads)));
+    }
+    return wasm_i64x2_extract_lane(sums, 0) + wasm_i64x2_extract_lane(sums, 1) + portable::count_line_ends(p, end);
+}
+
+// The sum of the n bytes at p, each taken as a signed 8-bit value: pairs of bytes into 16-bit
+// lanes (-256 to 254 each), up to 128 rounds of them added there (-32768 to 32512), then the
+// lanes in pairs into 32-bit lanes, and those into 64-bit ones.
+inline std::int64_t signed_byte_sum(const unsigned char* p, std::size_t n)
+{
+    v128_t sums = wasm_i64x2_splat(0);
+    while (n >= 16) {
+        const std::size_t rounds = std::min<std::size_t>(n / 16, 128);
+        v128_t lanes = wasm_i16x8_splat(0);
+        for (std::size_t r = 0; r < rounds; ++r, p += 16)
+            lanes = wasm_i16x8_add(lanes, wasm_i16x8_extadd_pairwise_i8x16(wasm_v128_load(p)));
+        const v128_t quads = wasm_i32x4_extadd_pairwise_i16x8(lanes);
+        sums = wasm_i64x2_add(sums, wasm_i64x2_add(wasm_i64x2_extend_low_i32x4(quads), wasm_i64x2_extend_high_i32x4(quads)));
+        n -= rounds * 16;
+    }
+    return wasm_i64x2_extract_lane(sums, 0) + wasm_i64x2_extract_lane(sums, 1) + portable::signed_byte_sum(p, n);
+}
+
+}  // namespace simd128
+#endif
+
+#if defined(KIT_WIDE_SSE2)
 using sse2::count_line_ends;
 using sse2::number_length;
 using sse2::signed_byte_sum;
 using sse2::value_before;
+#elif defined(KIT_WIDE_SIMD128)
+using simd128::count_line_ends;
+using simd128::number_length;
+using simd128::signed_byte_sum;
+using simd128::value_before;
 #else
 using portable::count_line_ends;
 using portable::number_length;

@@ -125,6 +125,9 @@ const Form forms[] = {
 #ifdef KIT_WIDE_SSE2
     {"sse2", kit::wide::sse2::number_length, kit::wide::sse2::value_before},
 #endif
+#ifdef KIT_WIDE_SIMD128
+    {"simd128", kit::wide::simd128::number_length, kit::wide::simd128::value_before},
+#endif
 };
 
 // The bytes of a number that lead the 16 at p: digits, after the first where it is a sign.
@@ -198,6 +201,9 @@ const ManyBytesForm many_bytes_forms[] = {
     {"portable", kit::wide::portable::count_line_ends, kit::wide::portable::signed_byte_sum},
 #ifdef KIT_WIDE_SSE2
     {"sse2", kit::wide::sse2::count_line_ends, kit::wide::sse2::signed_byte_sum},
+#endif
+#ifdef KIT_WIDE_SIMD128
+    {"simd128", kit::wide::simd128::count_line_ends, kit::wide::simd128::signed_byte_sum},
 #endif
 };
 

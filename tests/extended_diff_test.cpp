@@ -135,11 +135,11 @@ TEST(ExtendedAgainstHardware, ON_HARDWARE(RoundingToFloatAndDouble))
     for (long i = 0; i < n && wrong < 10; ++i) {
         // Around the whole float range, subnormals and overflow included, then the double range.
         const SoftExtended f = gen.value(170), d = gen.value(1100);
-        if (!same(f.to_float(), static_cast<float>(hard(f)))) {
+        if (!same(f.to_float(), kit::rounded(static_cast<float>(hard(f))))) {
             ++wrong;
             ADD_FAILURE() << show(f) << " to float";
         }
-        if (!same(d.to_double(), static_cast<double>(hard(d)))) {
+        if (!same(d.to_double(), kit::rounded(static_cast<double>(hard(d))))) {
             ++wrong;
             ADD_FAILURE() << show(d) << " to double";
         }

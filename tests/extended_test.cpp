@@ -2,6 +2,7 @@
 // of zeros as IEEE arithmetic gives them.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -32,8 +33,13 @@ TEST(Extended, RoundsOnceToFloatAndToDouble)
     // midpoint and then to the even double, a division in double rounds the other way.
     const std::int64_t sum = 78606600021494, count = 131011;
     EXPECT_EQ((Extended(sum) / Extended(count)).to_double(), 600000000.1640625);
+    // On a 32-bit x87 a double division is that same quotient with 64 bits rounded to double,
+    // so the contrast holds only where double arithmetic is IEEE double's (the end-to-end
+    // tests check it against Python's).
     volatile double dsum = static_cast<double>(sum), dcount = static_cast<double>(count);
-    EXPECT_NE(dsum / dcount, 600000000.1640625);
+    if (FLT_EVAL_METHOD == 0) {
+        EXPECT_NE(dsum / dcount, 600000000.1640625);
+    }
 }
 
 TEST(Extended, GivesZerosTheSignsOfIeeeArithmetic)

@@ -28,7 +28,11 @@ TEST(Errors, UsualCausesInWordsAndAnyOtherByItsNumber)
     };
     for (const auto& c : cases)
         EXPECT_EQ(kit::describe_errno(c.error), c.words) << c.error;
-    EXPECT_EQ(kit::describe_errno(ENOENT), "chyba cislo " + std::to_string(ENOENT));
+    // Appended rather than "..." + std::to_string(): GCC 12 for i686 takes that for an
+    // overlapping copy (-Wrestrict), wrongly.
+    std::string other = "chyba cislo ";
+    other += std::to_string(ENOENT);
+    EXPECT_EQ(kit::describe_errno(ENOENT), other);
     EXPECT_EQ(kit::describe_errno(12345), "chyba cislo 12345");
 }
 

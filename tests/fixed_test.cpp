@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "kit/extended.hpp"
 #include "kit/fixed.hpp"
 
 namespace {
@@ -56,7 +57,7 @@ void check_floats(std::uint32_t from, std::uint32_t to, std::uint32_t step = 1)
             char text[kit::max_fixed_chars];
             const char* end = kit::to_fixed_quick(text, v, decimals);
             // Quick for every float whose scaled value fits in 63 bits.
-            const bool must_be_quick = std::fabs(v) * std::pow(10.0, decimals) < 0x1p63;
+            const bool must_be_quick = kit::rounded(std::fabs(v) * std::pow(10.0, decimals)) < 0x1p63;
             if (end == nullptr && !must_be_quick)
                 end = kit::to_fixed(text, v, decimals);
             if (end == nullptr || text_of(text, end) != library(v, decimals)) {
@@ -103,8 +104,8 @@ TEST(Fixed, RoundsTheExactBinaryValueWithTiesToEven)
         if (const char* quick = kit::to_fixed_quick(text, c.value, c.decimals)) {
             EXPECT_EQ(text_of(text, quick), c.text);
         }
-        if (c.decimals == 2 && static_cast<float>(c.value) == c.value) {
-            EXPECT_EQ(text_of(text, kit::to_fixed_2(text, static_cast<float>(c.value))), c.text);
+        if (const float single = kit::rounded(static_cast<float>(c.value)); c.decimals == 2 && single == c.value) {
+            EXPECT_EQ(text_of(text, kit::to_fixed_2(text, single)), c.text);
         }
     }
 }

@@ -21,7 +21,6 @@ using kit::ReadStatus;
 using test_io::fd_close;
 using test_io::fd_read;
 using test_io::Input;
-using test_io::make_pipe;
 using test_io::Output;
 using test_io::OwnReader;
 using test_io::OwnWriter;
@@ -81,7 +80,7 @@ const IntCase int_cases[] = {
 
 TEST(ReadInt, FollowsTheDecimalRulesAndLeavesTheRestUnread)
 {
-    for (std::size_t chunk : {std::size_t{0}, std::size_t{1}}) {
+    for (std::size_t chunk : test_io::feeds({0, 1})) {
         for (const IntCase& c : int_cases) {
             SCOPED_TRACE("input \"" + c.input + "\", chunk " + std::to_string(chunk));
             Input input(c.input, chunk);
@@ -163,7 +162,7 @@ TEST(ReadInt, CrossesBlockBoundariesWithoutLosingDigits)
         expected.push_back(v);
         text += std::to_string(v) + (i % 7 == 0 ? "\r\n" : " ");
     }
-    for (std::size_t chunk : {std::size_t{0}, std::size_t{4093}}) {
+    for (std::size_t chunk : test_io::feeds({0, 4093})) {
         Input input(text, chunk);
         Output sink;
         OwnReader in(sink.writer(), input.fd());
@@ -179,8 +178,11 @@ TEST(ReadInt, CrossesBlockBoundariesWithoutLosingDigits)
 TEST(ReadInt, MakesWhatWasWrittenVisibleBeforeItWaits)
 {
     // To a pipe, as to a terminal, the prompt goes out before the read.
+#ifdef __wasi__
+    GTEST_SKIP() << "WASI has no pipe()";
+#else
     int fds[2];
-    ASSERT_EQ(make_pipe(fds), 0);
+    ASSERT_EQ(test_io::make_pipe(fds), 0);
     Input input("7");
     OwnWriter out(fds[1]);
     OwnReader in(out.writer(), input.fd());
@@ -191,6 +193,7 @@ TEST(ReadInt, MakesWhatWasWrittenVisibleBeforeItWaits)
     EXPECT_EQ(fd_read(fds[0], shown, sizeof shown), 7);
     EXPECT_STREQ(shown, "prompt:");
     fd_close(fds[0]);
+#endif
 }
 
 TEST(ReadInt, HoldsBackWhatWasWrittenToAFile)
@@ -237,7 +240,7 @@ const LineCase line_cases[] = {
 
 TEST(LineReading, FollowsTheTextStreamRules)
 {
-    for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+    for (std::size_t chunk : test_io::feeds({0, 1, 2})) {
         for (const LineCase& c : line_cases) {
             SCOPED_TRACE("input \"" + c.input + "\", chunk " + std::to_string(chunk));
             {

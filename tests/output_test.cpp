@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "kit/extended.hpp"
 #include "kit/output.hpp"
 #include "kit/system.hpp"
 #include "test_io.hpp"
@@ -35,9 +36,13 @@ std::string platform_lines(std::string s)
 #ifndef _WIN32  // the C runtime there takes a bad descriptor for a fault of the program
 TEST(WriterDeathTest, ReportsAFailedClose)
 {
+#if GTEST_HAS_DEATH_TEST
     // A descriptor that is not open: the close, after a flush of nothing, is what fails.
     EXPECT_EXIT(OwnWriter(1000).writer().close(), ::testing::ExitedWithCode(1),
                 "^test: zapis na standardni vystup selhal: neplatny popisovac souboru\n$");
+#else
+    GTEST_SKIP() << "no death tests: WASI has no fork()";
+#endif
 }
 #endif
 
@@ -76,10 +81,10 @@ TEST(Print, LaysOutAFormatKnownWhenBuiltAsTheRunTimeOne)
         float f;
         std::memcpy(&f, &bits, sizeof f);
         if (!std::isfinite(f) || i % 3 == 0)
-            f = static_cast<float>(static_cast<std::int32_t>(bits)) / 64;  // ties and small values
-        const float g = i % 5 == 0 ? -f : f / 8;
+            f = kit::rounded(kit::rounded(static_cast<float>(static_cast<std::int32_t>(bits))) / 64);  // ties and small values
+        const float g = i % 5 == 0 ? -f : kit::rounded(f / 8);
         const auto n = static_cast<std::int32_t>(rng());
-        const double x = f / 3.0;
+        const double x = kit::rounded(f / 3.0);
         built.writer().print<row>(f, g, n, x, g);
         at_run_time.writer().print(row.text, f, g, n, x, g);
         const auto fixed = [](double v, int decimals) {

@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
+#ifndef __wasi__
 #include <thread>
+#endif
 
 #include "kit/failure.hpp"
 #include "kit/input.hpp"
@@ -34,6 +38,7 @@ inline int fd_of(std::FILE* file)
 inline int fd_close(int fd) { return _close(fd); }
 inline long fd_write(int fd, const void* bytes, std::size_t n) { return _write(fd, bytes, static_cast<unsigned>(n)); }
 inline long fd_read(int fd, void* bytes, std::size_t n) { return _read(fd, bytes, static_cast<unsigned>(n)); }
+inline constexpr bool has_pipes = true;
 inline int make_pipe(int fds[2]) { return _pipe(fds, 4096, _O_BINARY); }
 // The C runtime's tmpfile() names its files by a count of its own, which test processes
 // running side by side share: a name of this process's own, deleted when closed ("D").
@@ -51,9 +56,39 @@ inline int fd_of(std::FILE* file)
 inline int fd_close(int fd) { return ::close(fd); }
 inline long fd_write(int fd, const void* bytes, std::size_t n) { return ::write(fd, bytes, n); }
 inline long fd_read(int fd, void* bytes, std::size_t n) { return ::read(fd, bytes, n); }
+#ifdef __wasi__
+// WASI has no pipes, and wasi-libc no tmpfile(): scratch files are named files in /tmp, a
+// fresh directory of this run's own that cmake/wasi-run.mjs gives the tests (WASI_RUN_SCRATCH),
+// each removed as soon as it is open.
+inline constexpr bool has_pipes = false;
+inline std::FILE* scratch_file()
+{
+    static int count = 0;
+    const std::string name = "/tmp/kit_test_" + std::to_string(count++);
+    std::FILE* file = std::fopen(name.c_str(), "w+b");
+    if (file == nullptr)
+        ADD_FAILURE() << "no scratch file " << name << ": the tests need WASI_RUN_SCRATCH=1";
+    else
+        std::remove(name.c_str());
+    return file;
+}
+#else
+inline constexpr bool has_pipes = true;
 inline int make_pipe(int fds[2]) { return ::pipe(fds); }
 inline std::FILE* scratch_file() { return std::tmpfile(); }
 #endif
+#endif
+
+// The chunk sizes that Input is fed by (0 for a file), less those that need a pipe where
+// the system has none.
+inline std::vector<std::size_t> feeds(std::initializer_list<std::size_t> chunks)
+{
+    std::vector<std::size_t> kept;
+    for (std::size_t chunk : chunks)
+        if (chunk == 0 || has_pipes)
+            kept.push_back(chunk);
+    return kept;
+}
 
 // Input for a reader: a temporary file, or a pipe fed in chunks of a given size by a
 // second thread, so that every block boundary is crossed.
@@ -69,6 +104,9 @@ public:
             fd_ = fd_of(file_);
             return;
         }
+#ifdef __wasi__
+        ADD_FAILURE() << "no pipes here: the chunk sizes come through feeds()";
+#else
         int fds[2];
         EXPECT_EQ(make_pipe(fds), 0);
         fd_ = fds[0];
@@ -80,11 +118,14 @@ public:
             }
             fd_close(w);
         });
+#endif
     }
     ~Input()
     {
+#ifndef __wasi__
         if (feeder_.joinable())
             feeder_.join();
+#endif
         if (file_ != nullptr)
             std::fclose(file_);
         else
@@ -95,7 +136,9 @@ public:
 private:
     std::FILE* file_ = nullptr;
     int fd_ = -1;
+#ifndef __wasi__
     std::thread feeder_;
+#endif
 };
 
 // A writer with a block of its own, on a descriptor, stopping the program as "test".

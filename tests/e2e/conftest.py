@@ -29,6 +29,8 @@ def pytest_addoption(parser):
                     help="the programs end lines with a carriage return and a line feed")
     group.addoption("--programs", default="",
                     help="the programs, separated by commas (default: programs.txt of the build)")
+    group.addoption("--wasi", action="store_true",
+                    help="the programs are WebAssembly under WASI: no signals, no terminal attributes")
 
 
 def listed_programs(config):
@@ -115,6 +117,9 @@ class Programs:
         self.exe_suffix = config.getoption("exe_suffix")
         self.emulator = shlex.split(config.getoption("emulator"))
         self.crlf = config.getoption("crlf")
+        # Under WASI a program has no signals, so a closed pipe is a failed write, and no
+        # terminal attributes, so where the cursor stands on a terminal is not known.
+        self.wasi = config.getoption("wasi")
         self.env = dict(os.environ, WINEDEBUG="-all")
         # wine, busy with many programs side by side, now and then fails to start one: it
         # ends with a status of failure before the program has written a single byte. Our

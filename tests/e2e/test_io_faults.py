@@ -7,6 +7,7 @@ import resource
 import select
 import signal
 import subprocess
+import tempfile
 import threading
 import time
 
@@ -105,32 +106,38 @@ def test_posloupnost_from_a_non_blocking_pipe(programs, posix):
 AS_STARTED = 'exec "$@"'
 
 
-@pytest.mark.parametrize("program, shell, steps, screen", cases([
+# own_line: whether the program ends the line on the screen before its message; under WASI,
+# which cannot tell where the cursor stands on a terminal, the message follows the cursor.
+@pytest.mark.parametrize("program, shell, steps, own_line, screen", cases([
     # Ctrl-D leaves the prompt's line unended, so the message begins a line of its own.
-    ("lobtab, Ctrl-D at the first prompt", "lobtab", AS_STARTED, [(b"Zadej uhel hodu:", b"\x04")],
+    ("lobtab, Ctrl-D at the first prompt", "lobtab", AS_STARTED, [(b"Zadej uhel hodu:", b"\x04")], True,
      b"Zadej uhel hodu:\r\nlobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu\r\n"),
-    ("lobtab, a letter and Ctrl-D", "lobtab", AS_STARTED, [(b"Zadej uhel hodu:", b"45\n"), (b"rychlost.", b"x\x04")],
+    ("lobtab, a letter and Ctrl-D", "lobtab", AS_STARTED, [(b"Zadej uhel hodu:", b"45\n"), (b"rychlost.", b"x\x04")], True,
      b"Zadej uhel hodu:45\r\nZadej pocatecni rychlost.x\r\nlobtab: radek 2: ocekavano cele cislo, nalezeno \"x\"\r\n"),
     # The echo of Enter has ended the line: no empty line before the message.
-    ("lobtab, a letter and Enter", "lobtab", AS_STARTED, [(b"Zadej uhel hodu:", b"x\n")],
+    ("lobtab, a letter and Enter", "lobtab", AS_STARTED, [(b"Zadej uhel hodu:", b"x\n")], False,
      b"Zadej uhel hodu:x\r\nlobtab: radek 1: ocekavano cele cislo, nalezeno \"x\"\r\n"),
-    ("posloupnost, Ctrl-D after a number", "posloupnost", AS_STARTED, [(b"nulami:\r\n", b"5\n"), (b"", b"\x04")],
+    ("posloupnost, Ctrl-D after a number", "posloupnost", AS_STARTED, [(b"nulami:\r\n", b"5\n"), (b"", b"\x04")], False,
      references.POSLOUPNOST_PROMPT.replace(b"\n", b"\r\n") +
      b"5\r\nposloupnost: radek 1: ocekavano cele cislo, nalezen konec vstupu\r\n"),
     # /dev/tty is the same terminal under another name.
-    ("messages to /dev/tty, Ctrl-D", "lobtab", 'exec "$@" 2>/dev/tty', [(b"Zadej uhel hodu:", b"\x04")],
+    ("messages to /dev/tty, Ctrl-D", "lobtab", 'exec "$@" 2>/dev/tty', [(b"Zadej uhel hodu:", b"\x04")], True,
      b"Zadej uhel hodu:\r\nlobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu\r\n"),
-    ("input from /dev/tty, a letter and Enter", "lobtab", 'exec "$@" </dev/tty', [(b"Zadej uhel hodu:", b"x\n")],
+    ("input from /dev/tty, a letter and Enter", "lobtab", 'exec "$@" </dev/tty', [(b"Zadej uhel hodu:", b"x\n")], False,
      b"Zadej uhel hodu:x\r\nlobtab: radek 1: ocekavano cele cislo, nalezeno \"x\"\r\n"),
     # With the echo off and ECHONL on, the terminal shows the line end alone.
     ("echo off but the line end, a letter and Enter", "lobtab", 'stty -echo echonl && exec "$@"',
-     [(b"Zadej uhel hodu:", b"x\n")],
+     [(b"Zadej uhel hodu:", b"x\n")], False,
      b"Zadej uhel hodu:\r\nlobtab: radek 1: ocekavano cele cislo, nalezeno \"x\"\r\n"),
     ("echo off but the line end, Ctrl-D", "lobtab", 'stty -echo echonl && exec "$@"',
-     [(b"Zadej uhel hodu:", b"45\n"), (b"rychlost.", b"\x04")],
+     [(b"Zadej uhel hodu:", b"45\n"), (b"rychlost.", b"\x04")], True,
      b"Zadej uhel hodu:\r\nZadej pocatecni rychlost.\r\nlobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu\r\n"),
 ]))
-def test_a_message_on_the_terminal_starts_a_line(programs, posix, program, shell, steps, screen):
+def test_a_message_on_the_terminal_starts_a_line(programs, posix, program, shell, steps, own_line, screen):
+    if programs.wasi and own_line:
+        message = b"\r\n%s: " % program.encode()
+        assert screen.count(message) == 1
+        screen = screen.replace(message, message[2:])
     status, shown = pty_session.screen_of(["sh", "-c", shell, "sh"] + programs.command(program), steps)
     assert (status, shown) == (1, screen)
 
@@ -171,6 +178,11 @@ def test_a_directory_for_input_in_words(programs, posix):
 def test_a_closed_standard_output_in_words(programs, posix):
     r = subprocess.run(programs.command("posloupnost"), input=b"0 0", stdout=subprocess.DEVNULL,
                        stderr=subprocess.PIPE, timeout=60, preexec_fn=lambda: os.close(1))
+    if programs.wasi:
+        # Node.js, as it starts, opens /dev/null on a standard descriptor that is closed: the
+        # program's output goes there.
+        assert (r.returncode, r.stderr) == (0, b"")
+        return
     assert (r.returncode, r.stderr) == (
         1, b"posloupnost: zapis na standardni vystup selhal: neplatny popisovac souboru\n")
 
@@ -183,9 +195,11 @@ def test_a_closed_standard_output_in_words(programs, posix):
 ]))
 def test_lobtab_to_a_closed_pipe(programs, sigpipe, status, message):
     """The reader has gone: ended by SIGPIPE with no message, or else the same words on
-    every platform."""
+    every platform (under WASI always the words)."""
     if sigpipe == signal.SIG_DFL and programs.crlf:
         pytest.skip("SIGPIPE is POSIX's")
+    if programs.wasi:  # no signals: a failed write, whatever SIGPIPE's disposition
+        status, message = 1, b"lobtab: zapis na standardni vystup selhal: roura je uzavrena\n"
     rfd, wfd = os.pipe()
     os.close(rfd)
     try:
@@ -213,6 +227,28 @@ def test_a_file_gets_back_what_was_read_ahead(programs, posix, tmp_path, program
                        timeout=60)
         after = f.read()
     assert after == rest + b"\n" * 300000
+
+
+@pytest.mark.slow
+def test_a_file_past_4_gib_is_summed_and_given_back(programs, tmp_path):
+    """`{ numfold; cat; } < f` with a line of 5 GiB: the offsets, the count of bytes and the
+    total go past 32 bits, also where long and size_t have 32 (large-file offsets on 32-bit
+    Linux). The file is sparse: its 5 GiB of zero bytes take no disk, and each adds 0 - 48.
+    It is made on /dev/shm where there is one: a hole in tmpfs reads at memory speed and fills
+    no page cache, where a disk's file system takes seconds for it."""
+    zeros = 5 << 30
+    with tempfile.TemporaryDirectory(dir="/dev/shm" if os.path.isdir("/dev/shm") else tmp_path) as folder:
+        path = os.path.join(folder, "large")
+        with open(path, "wb") as f:
+            f.seek(zeros)
+            f.write(b"7\nREST")
+        with open(path, "rb") as f:
+            r = subprocess.run(programs.command("numfold"), stdin=f, capture_output=True, env=programs.env,
+                               timeout=900)
+            after = f.read()
+    total = zeros * (0 - 48) + (ord("7") - 48)
+    assert (r.returncode, r.stdout, r.stderr, after) == (
+        0, b"Zadejte cislo:numfold je %d" % total, b"", b"REST")
 
 
 def too_large_past(size):
