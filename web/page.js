@@ -28,8 +28,9 @@ const PROGRAMS = {
 };
 const DEFAULT_PROGRAM = 'lobtab';
 const DOWNLOAD_LIMIT = 100 * 1024 * 1024;  // bytes of standard output kept for the download
-const IN_TERMINAL = 1 << 17;  // bytes handed to the terminal and not yet shown, at most
+const IN_TERMINAL = 1 << 18;  // bytes handed to the terminal and not yet shown, at most
 
+const timing = {};  // when the worker's last message of each kind came
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
 
@@ -185,6 +186,7 @@ async function start(name) {
     worker.onmessage = ({ data }) => {
         if (session !== current || !current.running)
             return;
+        timing[data.type] = performance.now();
         switch (data.type) {
         case 'output': {
             const ack = () => worker.postMessage({ type: 'ack', count: data.bytes.length });
@@ -338,7 +340,8 @@ function chosen() {
 }
 window.addEventListener('hashchange', () => start(chosen()));
 
-// For the tests and the benchmark: the terminal, and the output kept.
-window.konzole = { term, output: () => session.output, trajectory };
+// For the tests and the benchmark: the terminal, the plot, the output kept, and when the
+// worker's last message of each kind came.
+window.konzole = { term, trajectory, timing, output: () => session.output };
 
 start(chosen());

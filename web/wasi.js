@@ -10,9 +10,10 @@
 //     const status = await runProgram(module, { read, write });
 //
 // read(size): the next bytes of standard input, at most size of them (an empty array at the
-// end of the input), or a promise of them. write(fd, bytes): takes a copy's worth of bytes
-// for descriptor 1 or 2, and returns nothing, or a promise to wait for before the program
-// goes on. The result is the exit status; a trap rejects with the WebAssembly.RuntimeError.
+// end of the input), or a promise of them. write(fd, bytes): the bytes written to
+// descriptor 1 or 2, a view of the program's memory that is valid during the call only
+// (copy what you keep); it returns nothing, or a promise to wait for before the program goes
+// on. The result is the exit status; a trap rejects with the WebAssembly.RuntimeError.
 
 const SUCCESS = 0;
 const EBADF = 8;
@@ -94,14 +95,22 @@ export async function runProgram(module, { read, write }) {
         fd_write(fd, iovs, count, nwritten) {
             if (fd < 1 || !open(fd))
                 return EBADF;
-            const list = iovecs(iovs, count);
-            const total = list.reduce((sum, [, len]) => sum + len, 0);
-            const data = new Uint8Array(total);
-            let at = 0;
-            for (const [ptr, len] of list) {
-                data.set(bytes(ptr, len), at);
-                at += len;
+            // One buffer (the usual case) is handed over as a view of the memory, several as
+            // one copy.
+            let data;
+            if (count === 1) {
+                const v = view();
+                data = bytes(v.getUint32(iovs, true), v.getUint32(iovs + 4, true));
+            } else {
+                const list = iovecs(iovs, count);
+                data = new Uint8Array(list.reduce((sum, [, len]) => sum + len, 0));
+                let at = 0;
+                for (const [ptr, len] of list) {
+                    data.set(bytes(ptr, len), at);
+                    at += len;
+                }
             }
+            const total = data.length;
             const done = () => {
                 view().setUint32(nwritten, total, true);
                 return SUCCESS;

@@ -12,13 +12,13 @@
 // without piling up in its memory.
 import { runProgram } from './wasi.js';
 
-const BLOCK = 1 << 16;
+const BLOCK = 1 << 19;
 const GATHER_MS = 10;
 const HIGH = 4 << 20;
 const LOW = 1 << 20;
 
-let gathered = [];
-let gatheredBytes = 0;
+let block = new Uint8Array(BLOCK);  // standard output gathered, not yet sent
+let used = 0;
 let lastSent = performance.now();
 let unshown = 0;
 let caughtUp = null;  // resolves the program's wait for the page
@@ -27,30 +27,33 @@ const input = [];  // lines handed over and not yet read
 let inputArrived = null;
 
 function send() {
-    if (gatheredBytes === 0)
+    if (used === 0)
         return;
-    const block = new Uint8Array(gatheredBytes);
-    let at = 0;
-    for (const piece of gathered) {
-        block.set(piece, at);
-        at += piece.length;
-    }
-    gathered = [];
-    gatheredBytes = 0;
-    unshown += block.length;
+    const sent = block.subarray(0, used);
+    block = new Uint8Array(BLOCK);
+    used = 0;
+    unshown += sent.length;
     lastSent = performance.now();
-    postMessage({ type: 'output', fd: 1, bytes: block }, [block.buffer]);
+    postMessage({ type: 'output', fd: 1, bytes: sent }, [sent.buffer]);
 }
 
+// bytes: a view of the program's memory, copied here.
 function write(fd, bytes) {
     if (fd === 2) {
         send();  // in the order it was written
-        unshown += bytes.length;
-        postMessage({ type: 'output', fd: 2, bytes }, [bytes.buffer]);
+        const message = bytes.slice();
+        unshown += message.length;
+        postMessage({ type: 'output', fd: 2, bytes: message }, [message.buffer]);
     } else {
-        gathered.push(bytes);
-        gatheredBytes += bytes.length;
-        if (gatheredBytes >= BLOCK || performance.now() - lastSent >= GATHER_MS)
+        for (let at = 0; at < bytes.length;) {
+            const n = Math.min(bytes.length - at, BLOCK - used);
+            block.set(bytes.subarray(at, at + n), used);
+            used += n;
+            at += n;
+            if (used === BLOCK)
+                send();
+        }
+        if (performance.now() - lastSent >= GATHER_MS)
             send();
     }
     if (unshown <= HIGH)
