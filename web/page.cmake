@@ -55,10 +55,12 @@ endforeach()
 add_custom_target(web ALL DEPENDS ${outputs})
 
 # The page's tests: the WASI layer under Node.js, on the modules as shipped, and the page in
-# the system's headless Chromium, served by web/serve.mjs; the screenshots go to web-test/.
+# the system's headless Chromium and, where it is installed, Firefox ESR, served by
+# web/serve.mjs; the screenshots go to web-test/.
 if(BUILD_TESTING)
   find_program(NODE node REQUIRED)
   find_program(CHROMIUM NAMES chromium chromium-browser)
+  find_program(FIREFOX NAMES firefox-esr firefox)
   add_test(NAME web_wasi COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/wasi.test.mjs)
   add_test(NAME web_page COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/page.test.mjs)
   set(web_test_environment WEB_DIR=${out} PYTHON=${E2E_PYTHON} SCREENSHOTS=${CMAKE_BINARY_DIR}/web-test)
@@ -68,4 +70,9 @@ if(BUILD_TESTING)
   set_tests_properties(web_wasi web_page PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600)
   # The browser, its renderer and the programs' workers.
   set_tests_properties(web_page PROPERTIES PROCESSORS 3)
+  if(FIREFOX)
+    add_test(NAME web_page_firefox COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/page.test.mjs)
+    set_tests_properties(web_page_firefox PROPERTIES
+      ENVIRONMENT "${web_test_environment};BROWSER=firefox;FIREFOX=${FIREFOX}" TIMEOUT 600 PROCESSORS 3)
+  endif()
 endif()

@@ -29,7 +29,10 @@ function niceStep(span, count) {
     return 10 * power;
 }
 
+// A tick's label: as many decimals as the step has; past a million, in powers of ten.
 function label(value, step) {
+    if (step >= 1e6)
+        return value === 0 ? '0' : Number(value.toPrecision(6)).toExponential().replace('e+', 'e');
     const decimals = Math.max(0, -Math.floor(Math.log10(step)));
     return value.toFixed(decimals);
 }

@@ -18,10 +18,18 @@ export async function openBrowser() {
     const server = await start(WEB_DIR, 0);
     const origin = `http://127.0.0.1:${server.address().port}`;
     const firefox = process.env.BROWSER === 'firefox';
+    const requests = [];
+    const downloads = mkdtempSync(join(tmpdir(), 'konzole-downloads-'));
     const browser = await puppeteer.launch(firefox ? {
         browser: 'firefox',
         executablePath: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
         headless: true,
+        extraPrefsFirefox: {
+            'browser.download.dir': downloads,
+            'browser.download.folderList': 2,
+            'browser.download.useDownloadDir': true,
+            'browser.download.always_ask_before_handling_new_types': false,
+        },
     } : {
         executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
         headless: true,
@@ -29,8 +37,6 @@ export async function openBrowser() {
         args: ['--no-sandbox', '--disable-gpu', '--window-size=1440,1000'],
         defaultViewport: { width: 1440, height: 1000 },
     });
-    const requests = [];
-    const downloads = mkdtempSync(join(tmpdir(), 'konzole-downloads-'));
     return {
         origin,
         browser,
@@ -84,7 +90,8 @@ export async function ended(page, timeout = 30000) {
 // as an input method would, which the terminal in screen-reader mode does not take).
 export async function type(page, text) {
     for (const ch of text) {
-        if (ch.charCodeAt(0) < 128) {
+        // Firefox (WebDriver BiDi) presses a key for any character.
+        if (ch.charCodeAt(0) < 128 || process.env.BROWSER === 'firefox') {
             await page.keyboard.type(ch);
         } else {
             const cdp = await page.createCDPSession();
@@ -103,7 +110,11 @@ export async function control(page, key) {
 }
 
 // Pastes text into the terminal as the browser does on Ctrl-V: a paste event with the text.
+// Firefox leaves out the text of a paste event made by a script, so there the terminal's
+// paste(), which its paste event calls, is called directly.
 export function paste(page, text) {
+    if (process.env.BROWSER === 'firefox')
+        return page.evaluate((t) => window.konzole.term.paste(t), text);
     return page.evaluate((t) => {
         const data = new DataTransfer();
         data.setData('text/plain', t);
@@ -118,7 +129,7 @@ export async function download(session, page) {
     await page.click('#download');
     const deadline = Date.now() + 60000;
     for (;;) {
-        const files = readdirSync(session.downloads).filter((f) => !f.endsWith('.crdownload'));
+        const files = readdirSync(session.downloads).filter((f) => !/\.(crdownload|part)$/.test(f));
         if (files.length === 1)
             return { name: files[0], bytes: readFileSync(join(session.downloads, files[0])) };
         if (Date.now() > deadline)

@@ -55,7 +55,8 @@ before(async () => {
 });
 after(async () => {
     // No request left the server's origin: no CDN, no font, nothing from elsewhere.
-    const elsewhere = session.requests.filter((url) => !url.startsWith(`${session.origin}/`));
+    // (data: addresses, such as the page's empty icon, are no requests.)
+    const elsewhere = session.requests.filter((url) => !url.startsWith(`${session.origin}/`) && !url.startsWith('data:'));
     await session.close();
     assert.deepEqual(elsewhere, []);
 });
