@@ -81,6 +81,9 @@ describe('lobtab', () => {
         const lines = await screen(page);
         assert.equal(lines[0], 'Zadej uhel hodu:45');
         assert.ok(lines[1].startsWith('Zadej pocatecni rychlost.10'), lines[1]);
+        // The screen reaches assistive technology: its rows are text in the page.
+        await page.waitForFunction(() => document.querySelector('.xterm-accessibility-tree').textContent
+            .includes('T=1.50 s, Vyska=-0.43 m, Vzdalenost = 10.61 m.'), { timeout: 5000 });
 
         const rows = [...want.toString().matchAll(/Vyska=(-?\d+\.\d\d) m, Vzdalenost = (-?\d+\.\d\d) m/g)];
         const range = rows[rows.length - 1][2];
@@ -126,6 +129,20 @@ describe('lobtab', () => {
         await typeLine(page, '3');
         assert.equal((await ended(page)).status, 0);
         assert.ok((await download(session, page)).bytes.equals(expected('lobtab', '30\n3\n')));
+        await page.close();
+    });
+
+    test('Ctrl-C in a table that would not end: stopped at once, status 130', async () => {
+        const page = await session.page('lobtab');
+        await prompted(page, 'Zadej uhel hodu:');
+        await typeLine(page, '90');
+        await prompted(page, 'Zadej pocatecni rychlost.');
+        await typeLine(page, '100000000');
+        await page.waitForFunction(() => window.konzole.output().size > (4 << 20), { polling: 20 });
+        await control(page, 'KeyC');
+        assert.equal((await ended(page)).status, 130);
+        const lines = await screen(page);
+        assert.equal(lines[lines.length - 1], '^C');
         await page.close();
     });
 
