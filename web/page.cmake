@@ -1,0 +1,78 @@
+# The web page (WASI builds), included from the top CMakeLists.txt (the programs' targets are
+# transformed after their link, which only their own directory can ask for): the programs, made
+# able to wait for input in a browser, the page's own files and the terminal's, copied into
+# ${CMAKE_BINARY_DIR}/web, a folder that any static file server can serve as it is.
+find_program(WASM_OPT wasm-opt)
+if(NOT WASM_OPT)
+  message(FATAL_ERROR "The web page needs Binaryen's wasm-opt (Debian: binaryen)")
+endif()
+set(xterm ${CMAKE_CURRENT_LIST_DIR}/node_modules/@xterm/xterm)
+if(NOT EXISTS ${xterm}/lib/xterm.mjs)
+  message(FATAL_ERROR "The web page needs the npm packages of web/package-lock.json: run `npm ci --prefix web`")
+endif()
+file(READ ${xterm}/package.json xterm_package)
+string(JSON xterm_version GET "${xterm_package}" version)
+
+# Each program as the page runs it, and so as the tests and benchmarks run it too: Asyncify
+# lets fd_read and fd_write suspend the program while the page waits for a line or for the
+# terminal to catch up; -O2 after it takes back most of what the transformation costs; the
+# debugging sections of the libraries are not shipped. In place, after every link.
+foreach(program ${KONZOLE_PROGRAMS})
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND ${WASM_OPT} $<TARGET_FILE:${program}> --asyncify
+      --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read,wasi_snapshot_preview1.fd_write
+      -O2 --strip-debug -o $<TARGET_FILE:${program}>
+    COMMENT "Asyncify: ${program}.wasm"
+    VERBATIM)
+endforeach()
+
+set(out ${CMAKE_BINARY_DIR}/web)
+set(outputs)
+foreach(f index.html page.js plot.js worker.js wasi.js style.css)
+  add_custom_command(OUTPUT ${out}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${f} ${out}/${f}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${f} VERBATIM)
+  list(APPEND outputs ${out}/${f})
+endforeach()
+foreach(f lib/xterm.mjs css/xterm.css LICENSE)
+  get_filename_component(name ${f} NAME)
+  add_custom_command(OUTPUT ${out}/vendor/xterm/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/${f} ${out}/vendor/xterm/${name}
+    DEPENDS ${xterm}/${f} VERBATIM)
+  list(APPEND outputs ${out}/vendor/xterm/${name})
+endforeach()
+add_custom_command(OUTPUT ${out}/licences.txt
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${out}/licences.txt -DNAME=@xterm/xterm -DVERSION=${xterm_version}
+    -DFOLDER=vendor/xterm -DLICENSE=${xterm}/LICENSE -P ${CMAKE_CURRENT_LIST_DIR}/licences.cmake
+  DEPENDS ${xterm}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/licences.cmake VERBATIM)
+list(APPEND outputs ${out}/licences.txt)
+foreach(program ${KONZOLE_PROGRAMS})
+  add_custom_command(OUTPUT ${out}/${program}.wasm
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${out}/${program}.wasm
+    DEPENDS ${program} VERBATIM)
+  list(APPEND outputs ${out}/${program}.wasm)
+endforeach()
+add_custom_target(web ALL DEPENDS ${outputs})
+
+# The page's tests: the WASI layer under Node.js, on the modules as shipped, and the page in
+# the system's headless Chromium and, where it is installed, Firefox ESR, served by
+# web/serve.mjs; the screenshots go to web-test/.
+if(BUILD_TESTING)
+  find_program(NODE node REQUIRED)
+  find_program(CHROMIUM NAMES chromium chromium-browser)
+  find_program(FIREFOX NAMES firefox-esr firefox)
+  add_test(NAME web_wasi COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/wasi.test.mjs)
+  add_test(NAME web_page COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/page.test.mjs)
+  set(web_test_environment WEB_DIR=${out} PYTHON=${E2E_PYTHON} SCREENSHOTS=${CMAKE_BINARY_DIR}/web-test)
+  if(CHROMIUM)
+    list(APPEND web_test_environment CHROMIUM=${CHROMIUM})
+  endif()
+  set_tests_properties(web_wasi web_page PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600)
+  # The browser, its renderer and the programs' workers.
+  set_tests_properties(web_page PROPERTIES PROCESSORS 3)
+  if(FIREFOX)
+    add_test(NAME web_page_firefox COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/page.test.mjs)
+    set_tests_properties(web_page_firefox PROPERTIES
+      ENVIRONMENT "${web_test_environment};BROWSER=firefox;FIREFOX=${FIREFOX}" TIMEOUT 600 PROCESSORS 3)
+  endif()
+endif()

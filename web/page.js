@@ -1,0 +1,347 @@
+// The page: one terminal, the program chosen by the address (#lobtab, #numfold,
+// #posloupnost) running in a worker, the terminal's line editing done here as a Linux
+// terminal does it in canonical mode, the program's standard output kept for the download,
+// and lobtab's trajectory drawn beside its table.
+import { Terminal } from './vendor/xterm/xterm.mjs';
+import { Trajectory } from './plot.js';
+
+const PROGRAMS = {
+    lobtab: {
+        title: 'lobtab: tabulka šikmého vrhu',
+        about: 'Zadejte úhel hodu ve stupních a počáteční rychlost v m/s. Program vypíše čas, výšku '
+            + 'a vzdálenost každých 0,1 s, dokud těleso neklesne na výšku, ze které bylo hozeno, '
+            + 'nebo pod ni. Vedle tabulky se kreslí dráha tělesa.',
+        plot: true,
+    },
+    numfold: {
+        title: 'numfold: součet číslic',
+        about: 'Zadejte řádek znaků. Program sečte hodnoty všech znaků jako číslic (kód znaku méně 48); '
+            + 'znak mimo ASCII se počítá po bajtech UTF-8, například „č“ jako dva.',
+        plot: false,
+    },
+    posloupnost: {
+        title: 'posloupnost: nejmenší, největší a průměr',
+        about: 'Zadejte celá čísla oddělená mezerami nebo řádky a zakončená dvěma nulami. Program '
+            + 'vypíše nejmenší a největší číslo a průměr.',
+        plot: false,
+    },
+};
+const DEFAULT_PROGRAM = 'lobtab';
+const DOWNLOAD_LIMIT = 100 * 1024 * 1024;  // bytes of standard output kept for the download
+const IN_TERMINAL = 1 << 18;  // bytes handed to the terminal and not yet shown, at most
+
+const timing = {};  // when the worker's last message of each kind came
+const $ = (id) => document.getElementById(id);
+const encoder = new TextEncoder();
+
+const term = new Terminal({
+    cols: 80,
+    rows: 28,
+    scrollback: 5000,
+    convertEol: true,  // the programs end lines with a line feed alone
+    screenReaderMode: true,
+    fontFamily: 'monospace',
+    fontSize: 15,
+    theme: { background: '#1d1f21', foreground: '#e0e0e0' },
+});
+term.open($('terminal'));
+const trajectory = new Trajectory($('plot-svg'), $('caption'));
+
+// The compiled modules, each fetched and compiled once, from its bytes: whatever type the
+// server says it is.
+const modules = new Map();
+function compiled(name) {
+    if (!modules.has(name)) {
+        modules.set(name, fetch(`${name}.wasm`).then((response) => {
+            if (!response.ok)
+                throw new Error(`${name}.wasm: ${response.status} ${response.statusText}`);
+            return response.arrayBuffer();
+        }).then((bytes) => WebAssembly.compile(bytes)));
+    }
+    return modules.get(name);
+}
+
+// --- The terminal's output: everything goes through one queue, so that an interrupt can drop
+// what is not yet shown, and the program waits (the worker's acknowledgements) while the
+// terminal is behind.
+
+let queue = [];  // [data, size, onShown]
+let inTerminal = 0;
+let column = 0;  // characters since the last line end, as the terminal will have it
+let lastWasMessage = false;
+
+function show(data, onShown = null) {
+    const size = data.length;
+    queue.push([data, size, onShown]);
+    if (typeof data === 'string') {
+        if (!data.startsWith('\x1b')) {  // the page's own colours move no cursor
+            for (const ch of data)
+                column = ch === '\n' ? 0 : ch === '\b' ? Math.max(column - 1, 0) : ch === '\t' ? column + 8 - column % 8 : column + 1;
+        }
+    } else {
+        const end = data.lastIndexOf(10);
+        let count = 0;
+        for (let i = end + 1; i < data.length; i++)
+            count += (data[i] & 0xc0) !== 0x80;  // UTF-8 lead bytes
+        column = end < 0 ? column + count : count;
+    }
+    pump();
+}
+
+function pump() {
+    while (queue.length > 0 && inTerminal < IN_TERMINAL) {
+        const [data, size, onShown] = queue.shift();
+        inTerminal += size;
+        term.write(data, () => {
+            inTerminal -= size;
+            if (onShown !== null)
+                onShown();
+            pump();
+        });
+    }
+}
+
+// Where everything that is queued has been shown.
+function whenShown(callback) {
+    show('', callback);
+}
+
+// --- The program that runs.
+
+let session = null;  // {name, worker, running, line: [[text, width]...], output}
+
+class Output {
+    constructor() {
+        this.chunks = [];
+        this.size = 0;
+        this.cut = false;
+    }
+
+    add(bytes) {
+        const room = DOWNLOAD_LIMIT - this.size;
+        if (bytes.length > room) {
+            if (!this.cut) {
+                this.cut = true;
+                $('cut').hidden = false;
+            }
+            bytes = bytes.subarray(0, room);
+        }
+        if (bytes.length > 0) {
+            this.chunks.push(bytes);
+            this.size += bytes.length;
+        }
+    }
+}
+
+function setStatus(text) {
+    $('status').textContent = text;
+}
+
+function ended(status, text) {
+    session.running = false;
+    document.body.dataset.state = 'ended';
+    document.body.dataset.status = String(status);
+    setStatus(text);
+    $('rerun').hidden = false;
+    $('rerun').focus({ preventScroll: true });
+}
+
+async function start(name) {
+    if (session !== null && session.worker !== null)
+        session.worker.terminate();
+    const program = PROGRAMS[name];
+    document.title = `${name}: konzolové programy`;
+    $('title').textContent = program.title;
+    $('about').textContent = program.about;
+    for (const a of document.querySelectorAll('nav a'))
+        a.setAttribute('aria-current', a.hash === `#${name}` ? 'page' : 'false');
+    $('work').classList.toggle('with-plot', program.plot);
+    $('plot').hidden = !program.plot;
+    $('cut').hidden = true;
+    $('rerun').hidden = true;
+    queue = [];
+    column = 0;
+    lastWasMessage = false;
+    term.reset();
+    trajectory.reset();
+    const current = { name, worker: null, running: true, line: [], output: new Output() };
+    session = current;
+    document.body.dataset.state = 'starting';
+    delete document.body.dataset.status;
+    setStatus('Program se načítá…');
+    term.focus();
+
+    let module;
+    try {
+        module = await compiled(name);
+    } catch (error) {
+        if (session === current)
+            ended(127, `Program se nepodařilo načíst: ${error.message}`);
+        return;
+    }
+    if (session !== current)
+        return;
+    const worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
+    current.worker = worker;
+    worker.onmessage = ({ data }) => {
+        if (session !== current || !current.running)
+            return;
+        timing[data.type] = performance.now();
+        switch (data.type) {
+        case 'output': {
+            const ack = () => worker.postMessage({ type: 'ack', count: data.bytes.length });
+            if (data.fd === 1) {
+                lastWasMessage = false;
+                current.output.add(data.bytes);
+                if (PROGRAMS[name].plot)
+                    trajectory.feed(data.bytes);
+                show(data.bytes, ack);
+            } else {
+                // A message stands out, and starts on a line of its own.
+                if (!lastWasMessage && column !== 0)
+                    show('\n');
+                lastWasMessage = true;
+                show('\x1b[1;31m');
+                show(data.bytes, ack);
+                show('\x1b[0m');
+            }
+            break;
+        }
+        case 'exit':
+            whenShown(() => {
+                if (session === current)
+                    ended(data.status, `Program skončil, návratový kód ${data.status}.`);
+            });
+            current.running = false;
+            break;
+        case 'trap':
+            whenShown(() => {
+                if (session === current)
+                    ended(134, `Program spadl (${data.message}), návratový kód 134.`);
+            });
+            current.running = false;
+            break;
+        }
+    };
+    worker.onerror = (event) => {
+        if (session === current && current.running)
+            ended(127, `Program se nepodařilo spustit: ${event.message}`);
+    };
+    worker.postMessage({ type: 'start', module });
+    document.body.dataset.state = 'running';
+    setStatus('Program běží.');
+}
+
+// Ctrl-C: the program is stopped at once, and what it wrote that is not yet shown is dropped.
+function interrupt() {
+    const current = session;
+    current.worker?.terminate();
+    current.running = false;
+    queue = [];
+    show('^C\n');
+    whenShown(() => {
+        if (session === current)
+            ended(130, 'Program byl přerušen (Ctrl+C), návratový kód 130.');
+    });
+}
+
+// --- Line editing, as a Linux terminal does it in canonical mode.
+
+function wide(cp) {
+    return (cp >= 0x1100 && cp <= 0x115f) || (cp >= 0x2e80 && cp <= 0xa4cf) || (cp >= 0xac00 && cp <= 0xd7a3)
+        || (cp >= 0xf900 && cp <= 0xfaff) || (cp >= 0xfe30 && cp <= 0xfe4f) || (cp >= 0xff00 && cp <= 0xff60)
+        || (cp >= 0xffe0 && cp <= 0xffe6) || (cp >= 0x1f300 && cp <= 0x1f64f) || (cp >= 0x1f900 && cp <= 0x1f9ff)
+        || (cp >= 0x20000 && cp <= 0x3fffd);
+}
+
+function handle(data) {
+    const current = session;
+    if (current === null || !current.running || current.worker === null)
+        return;
+    const lines = [];
+    let echo = '';
+    const handOver = (text) => lines.push(encoder.encode(text));
+    const lineText = () => current.line.map(([text]) => text).join('');
+    const flushEcho = () => {
+        if (echo !== '')
+            show(echo);
+        echo = '';
+    };
+    for (let i = 0; i < data.length;) {
+        const cp = data.codePointAt(i);
+        const ch = String.fromCodePoint(cp);
+        i += ch.length;
+        if (ch === '\r' || ch === '\n') {
+            if (ch === '\r' && data[i] === '\n')
+                i++;  // CR LF is one line end
+            echo += '\n';
+            handOver(`${lineText()}\n`);
+            current.line = [];
+        } else if (ch === '\x7f' || ch === '\b') {
+            const last = current.line.pop();
+            if (last !== undefined)
+                echo += '\b \b'.repeat(last[1]);
+        } else if (ch === '\x15') {  // Ctrl-U: the whole line
+            for (const [, width] of current.line)
+                echo += '\b \b'.repeat(width);
+            current.line = [];
+        } else if (ch === '\x04') {  // Ctrl-D: the line as it is; on an empty line, the end
+            handOver(lineText());
+            current.line = [];
+        } else if (ch === '\x03') {
+            flushEcho();
+            if (lines.length > 0)
+                current.worker.postMessage({ type: 'input', lines });
+            interrupt();
+            return;
+        } else if (ch === '\x1b') {  // a key's escape sequence (arrows, function keys): ignored
+            if (data[i] === '[' || data[i] === 'O') {
+                i++;
+                while (i < data.length && !(data.charCodeAt(i) >= 0x40 && data.charCodeAt(i) <= 0x7e))
+                    i++;
+                i++;
+            }
+        } else if (ch === '\t') {
+            flushEcho();
+            const width = 8 - (column % 8);
+            current.line.push([ch, width]);
+            echo += ch;
+        } else if (cp >= 0x20 && cp !== 0x7f) {
+            current.line.push([ch, wide(cp) ? 2 : 1]);
+            echo += ch;
+        }
+    }
+    flushEcho();
+    if (lines.length > 0)
+        current.worker.postMessage({ type: 'input', lines });
+}
+term.onData(handle);
+
+// --- The page's controls.
+
+$('download').addEventListener('click', () => {
+    if (session === null)
+        return;
+    const blob = new Blob(session.output.chunks, { type: 'text/plain' });
+    const url = URL.createObjectURL(blob);
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = `${session.name}.txt`;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+});
+$('rerun').addEventListener('click', () => start(session.name));
+
+function chosen() {
+    const name = location.hash.slice(1);
+    return Object.hasOwn(PROGRAMS, name) ? name : DEFAULT_PROGRAM;
+}
+window.addEventListener('hashchange', () => start(chosen()));
+
+// For the tests and the benchmark: the terminal, the plot, the output kept, and when the
+// worker's last message of each kind came.
+window.konzole = { term, trajectory, timing, output: () => session.output };
+
+start(chosen());

@@ -1,0 +1,139 @@
+// What the page's tests and its benchmark share: the built page served by web/serve.mjs on
+// 127.0.0.1, a headless browser of the system driven by puppeteer-core, every request the page
+// makes recorded, downloads caught in a folder, and the page's terminal read and typed into.
+//
+// Environment: WEB_DIR (default build-wasm/web), CHROMIUM (default /usr/bin/chromium),
+// BROWSER=firefox with FIREFOX (default /usr/bin/firefox-esr) for Firefox.
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { start } from '../serve.mjs';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+export const WEB_DIR = resolve(process.env.WEB_DIR ?? join(here, '..', '..', 'build-wasm', 'web'));
+
+export async function openBrowser() {
+    const server = await start(WEB_DIR, 0);
+    const origin = `http://127.0.0.1:${server.address().port}`;
+    const firefox = process.env.BROWSER === 'firefox';
+    const requests = [];
+    const downloads = mkdtempSync(join(tmpdir(), 'konzole-downloads-'));
+    const browser = await puppeteer.launch(firefox ? {
+        browser: 'firefox',
+        executablePath: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
+        headless: true,
+        extraPrefsFirefox: {
+            'browser.download.dir': downloads,
+            'browser.download.folderList': 2,
+            'browser.download.useDownloadDir': true,
+            'browser.download.always_ask_before_handling_new_types': false,
+        },
+    } : {
+        executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+        headless: true,
+        // As root (CI) Chromium has no sandbox of its own; the page is our own.
+        args: ['--no-sandbox', '--disable-gpu', '--window-size=1440,1000'],
+        defaultViewport: { width: 1440, height: 1000 },
+    });
+    return {
+        origin,
+        browser,
+        requests,  // every address the pages asked for
+        downloads,
+        async page(hash) {
+            const page = await browser.newPage();
+            if (firefox)
+                await page.setViewport({ width: 1440, height: 1000 });
+            page.on('request', (request) => requests.push(request.url()));
+            page.on('pageerror', (error) => { throw error; });
+            if (!firefox) {
+                const cdp = await page.createCDPSession();
+                await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+            }
+            await page.goto(`${origin}/index.html#${hash}`);
+            await page.waitForFunction(() => document.body.dataset.state === 'running');
+            return page;
+        },
+        async close() {
+            await browser.close();
+            server.close();
+            rmSync(downloads, { recursive: true, force: true });
+        },
+    };
+}
+
+// The terminal's lines, from the top of its scrollback, without their trailing spaces.
+export function screen(page) {
+    return page.evaluate(() => {
+        const buffer = window.konzole.term.buffer.active;
+        const lines = [];
+        for (let i = 0; i < buffer.length; i++)
+            lines.push(buffer.getLine(i).translateToString(true));
+        while (lines.length > 0 && lines[lines.length - 1] === '')
+            lines.pop();
+        return lines;
+    });
+}
+
+export async function ended(page, timeout = 30000) {
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout, polling: 50 });
+    return page.evaluate(() => ({
+        status: Number(document.body.dataset.status),
+        text: document.getElementById('status').textContent,
+    }));
+}
+
+// Types text as a keyboard does: a key for each character, where a Czech keyboard has the
+// letters with diacritics on keys of their own (puppeteer's own type() inserts those as text,
+// as an input method would, which the terminal in screen-reader mode does not take).
+export async function type(page, text) {
+    for (const ch of text) {
+        // Firefox (WebDriver BiDi) presses a key for any character.
+        if (ch.charCodeAt(0) < 128 || process.env.BROWSER === 'firefox') {
+            await page.keyboard.type(ch);
+        } else {
+            const cdp = await page.createCDPSession();
+            await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch });
+            await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch });
+            await cdp.detach();
+        }
+    }
+}
+
+// Presses a key with Ctrl held, as a person does (Ctrl-D, Ctrl-C).
+export async function control(page, key) {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(key);
+    await page.keyboard.up('Control');
+}
+
+// Pastes text into the terminal as the browser does on Ctrl-V: a paste event with the text.
+// Firefox leaves out the text of a paste event made by a script, so there the terminal's
+// paste(), which its paste event calls, is called directly.
+export function paste(page, text) {
+    if (process.env.BROWSER === 'firefox')
+        return page.evaluate((t) => window.konzole.term.paste(t), text);
+    return page.evaluate((t) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', t);
+        document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, text);
+}
+
+// Clicks "Stáhnout výstup" and returns the bytes of the file saved, and its name.
+export async function download(session, page) {
+    for (const f of readdirSync(session.downloads))
+        rmSync(join(session.downloads, f), { force: true });
+    await page.click('#download');
+    const deadline = Date.now() + 60000;
+    for (;;) {
+        const files = readdirSync(session.downloads).filter((f) => !/\.(crdownload|part)$/.test(f));
+        if (files.length === 1)
+            return { name: files[0], bytes: readFileSync(join(session.downloads, files[0])) };
+        if (Date.now() > deadline)
+            throw new Error(`no download in ${session.downloads}: ${readdirSync(session.downloads)}`);
+        await new Promise((r) => setTimeout(r, 50));
+    }
+}

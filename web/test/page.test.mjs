@@ -1,0 +1,211 @@
+// The page in a headless browser, used as a person uses it: typing into the terminal,
+// pasting, Ctrl-D and Ctrl-C, the download button. Every download is checked byte for byte
+// against the end-to-end tests' independent references (web/test/expected.py), never against
+// the page's own output.
+//
+//     node --test web/test/page.test.mjs
+//
+// Environment: see browser.mjs; PYTHON (default python3) runs the references, SCREENSHOTS is
+// the folder for the screenshots (default: the page's build folder's parent, web-test/).
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { WEB_DIR, control, download, ended, openBrowser, paste, screen, type } from './browser.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const SCREENSHOTS = process.env.SCREENSHOTS ?? join(WEB_DIR, '..', 'web-test');
+const BROWSER = process.env.BROWSER ?? 'chromium';
+
+function expected(name, input) {
+    try {
+        return execFileSync(process.env.PYTHON ?? 'python3', [join(here, 'expected.py'), name],
+            { input, maxBuffer: 1 << 30 });
+    } catch (error) {
+        if (error.status === 1)
+            return error.stdout;  // the input ends the program with a message
+        throw error;
+    }
+}
+
+// Waits until the terminal's last line ends with text: the program's prompt is shown.
+async function prompted(page, text) {
+    await page.waitForFunction((t) => {
+        const buffer = window.konzole.term.buffer.active;
+        for (let i = buffer.length - 1; i >= 0; i--) {
+            const line = buffer.getLine(i).translateToString(true);
+            if (line !== '')
+                return line.endsWith(t);
+        }
+        return false;
+    }, { timeout: 20000, polling: 20 }, text);
+}
+
+async function typeLine(page, text) {
+    await page.keyboard.type(text);
+    await page.keyboard.press('Enter');
+}
+
+let session;
+before(async () => {
+    session = await openBrowser();
+    mkdirSync(SCREENSHOTS, { recursive: true });
+});
+after(async () => {
+    // No request left the server's origin: no CDN, no font, nothing from elsewhere.
+    // (data: addresses, such as the page's empty icon, are no requests.)
+    const elsewhere = session.requests.filter((url) => !url.startsWith(`${session.origin}/`) && !url.startsWith('data:'));
+    await session.close();
+    assert.deepEqual(elsewhere, []);
+});
+
+describe('lobtab', () => {
+    test('45 and 10 typed: the table in the terminal, the download and the caption', async () => {
+        const page = await session.page('lobtab');
+        assert.equal(await page.evaluate(() => document.activeElement.classList.contains('xterm-helper-textarea')), true,
+            'the terminal has the keyboard focus');
+        await prompted(page, 'Zadej uhel hodu:');
+        await typeLine(page, '45');
+        await prompted(page, 'Zadej pocatecni rychlost.');
+        await typeLine(page, '10');
+        assert.deepEqual(await ended(page), { status: 0, text: 'Program skončil, návratový kód 0.' });
+
+        const want = expected('lobtab', '45\n10\n');
+        const got = await download(session, page);
+        assert.equal(got.name, 'lobtab.txt');
+        assert.ok(got.bytes.equals(want), `the download differs from the reference:\n${got.bytes}`);
+
+        // As on a console: each prompt, then what was typed, echoed.
+        const lines = await screen(page);
+        assert.equal(lines[0], 'Zadej uhel hodu:45');
+        assert.ok(lines[1].startsWith('Zadej pocatecni rychlost.10'), lines[1]);
+        // The screen reaches assistive technology: its rows are text in the page.
+        await page.waitForFunction(() => document.querySelector('.xterm-accessibility-tree').textContent
+            .includes('T=1.50 s, Vyska=-0.43 m, Vzdalenost = 10.61 m.'), { timeout: 5000 });
+
+        const rows = [...want.toString().matchAll(/Vyska=(-?\d+\.\d\d) m, Vzdalenost = (-?\d+\.\d\d) m/g)];
+        const range = rows[rows.length - 1][2];
+        const highest = rows.map((r) => r[1]).reduce((a, b) => (Number(b) > Number(a) ? b : a));
+        const caption = await page.$eval('#caption', (e) => e.textContent);
+        assert.match(caption, new RegExp(`^Dolet ${range.replace('.', '\\.')} m, největší výška ${highest.replace('.', '\\.')} m `));
+        // The last point drawn is the last row: the marker sits at the end of the path.
+        const [path, marker] = await page.evaluate(() => {
+            const points = document.querySelector('#plot-svg .path').getAttribute('points').split(' ');
+            const c = document.querySelector('#plot-svg .last');
+            return [points[points.length - 1], `${Number(c.getAttribute('cx')).toFixed(1)},${Number(c.getAttribute('cy')).toFixed(1)}`];
+        });
+        assert.equal(path, marker);
+        await page.screenshot({ path: join(SCREENSHOTS, `lobtab-${BROWSER}.png`) });
+        await page.close();
+    });
+
+    test('Ctrl-D at the first prompt: the message on a line of its own, status 1', async () => {
+        const page = await session.page('lobtab');
+        await prompted(page, 'Zadej uhel hodu:');
+        await control(page, 'KeyD');
+        assert.equal((await ended(page)).status, 1);
+        assert.deepEqual(await screen(page), [
+            'Zadej uhel hodu:',
+            'lobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu',
+        ]);
+        assert.match(await page.$eval('#status', (e) => e.textContent), /návratový kód 1\./);
+        await page.close();
+    });
+
+    test('Ctrl-C stops the program with status 130, and it can be run again', async () => {
+        const page = await session.page('lobtab');
+        await prompted(page, 'Zadej uhel hodu:');
+        await page.keyboard.type('4');
+        await control(page, 'KeyC');
+        assert.equal((await ended(page)).status, 130);
+        assert.deepEqual(await screen(page), ['Zadej uhel hodu:4^C']);
+        await page.click('#rerun');
+        await page.waitForFunction(() => document.body.dataset.state === 'running');
+        await prompted(page, 'Zadej uhel hodu:');
+        await typeLine(page, '30');
+        await prompted(page, 'Zadej pocatecni rychlost.');
+        await typeLine(page, '3');
+        assert.equal((await ended(page)).status, 0);
+        assert.ok((await download(session, page)).bytes.equals(expected('lobtab', '30\n3\n')));
+        await page.close();
+    });
+
+    test('Ctrl-C in a table that would not end: stopped at once, status 130', async () => {
+        const page = await session.page('lobtab');
+        await prompted(page, 'Zadej uhel hodu:');
+        await typeLine(page, '90');
+        await prompted(page, 'Zadej pocatecni rychlost.');
+        await typeLine(page, '100000000');
+        await page.waitForFunction(() => window.konzole.output().size > (4 << 20), { polling: 20 });
+        await control(page, 'KeyC');
+        assert.equal((await ended(page)).status, 130);
+        const lines = await screen(page);
+        assert.equal(lines[lines.length - 1], '^C');
+        await page.close();
+    });
+
+    test('45 27750: a table of 40,000 rows streams, the download is whole', async () => {
+        const page = await session.page('lobtab');
+        await prompted(page, 'Zadej uhel hodu:');
+        await typeLine(page, '45');
+        await prompted(page, 'Zadej pocatecni rychlost.');
+        await typeLine(page, '27750');
+        const want = expected('lobtab', '45\n27750\n');
+        assert.equal((await ended(page, 120000)).status, 0);
+        const got = await download(session, page);
+        assert.equal(got.bytes.length, want.length);
+        assert.ok(got.bytes.equals(want), 'the download differs from the reference');
+        const caption = await page.$eval('#caption', (e) => e.textContent);
+        assert.match(caption, /^Dolet 78497736\.00 m, největší výška \d+\.\d\d m \(řádků tabulky: \d+, nakreslených bodů: \d+\)\.$/);
+        await page.close();
+    });
+});
+
+describe('numfold and posloupnost', () => {
+    // Typed as a person types: with a mistake taken back, and a letter that UTF-8 writes in
+    // two bytes (numfold counts bytes).
+    test('numfold: a line with Backspace and a Czech letter', async () => {
+        const page = await session.page('numfold');
+        await prompted(page, 'Zadejte cislo:');
+        await type(page, '98č7');
+        await page.keyboard.press('Backspace');
+        await page.keyboard.press('Backspace');
+        await type(page, 'ž5');
+        await page.keyboard.press('Enter');
+        assert.equal((await ended(page)).status, 0);
+        const got = await download(session, page);
+        assert.equal(got.name, 'numfold.txt');
+        assert.ok(got.bytes.equals(expected('numfold', '98ž5\n')), got.bytes.toString());
+        assert.equal((await screen(page))[0], 'Zadejte cislo:98ž5');
+        await page.close();
+    });
+
+    test('posloupnost: numbers typed on two lines', async () => {
+        const page = await session.page('posloupnost');
+        await prompted(page, 'zakoncenou 2 nulami:');
+        await typeLine(page, '5 -17 3');
+        await typeLine(page, '12 0 0');
+        assert.equal((await ended(page)).status, 0);
+        assert.ok((await download(session, page)).bytes.equals(expected('posloupnost', '5 -17 3\n12 0 0\n')));
+        await page.close();
+    });
+
+    test('posloupnost: ten thousand numbers pasted, lines ended by CR LF', async () => {
+        const page = await session.page('posloupnost');
+        await prompted(page, 'zakoncenou 2 nulami:');
+        let seed = 12345;
+        const numbers = [];
+        for (let i = 0; i < 10000; i++) {
+            seed = (seed * 1103515245 + 12345) % 2147483648;
+            numbers.push(seed - 1073741824);
+        }
+        const text = `${numbers.join('\r\n')}\r\n0\r\n0\r\n`;
+        await paste(page, text);
+        assert.equal((await ended(page, 60000)).status, 0);
+        const want = expected('posloupnost', `${numbers.join('\n')}\n0\n0\n`);
+        assert.ok((await download(session, page)).bytes.equals(want));
+        await page.close();
+    });
+});

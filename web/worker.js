@@ -1,0 +1,111 @@
+// Runs one program in a worker, so that the page stays responsive however long it computes.
+//
+// page -> worker: {type: 'start', module}, then {type: 'input', lines} with the lines the
+// terminal hands over (an empty one at Ctrl-D on an empty line: the end of the input), and
+// {type: 'ack', count} when count bytes of output have been shown.
+// worker -> page: {type: 'output', fd, bytes}, {type: 'exit', status} or {type: 'trap',
+// message}.
+//
+// Output is gathered for a few milliseconds and sent in blocks, and always before the program
+// waits for input and when it ends. Past HIGH bytes sent and not yet shown, the program waits
+// until the page has caught up to LOW: a table of a gigabyte then streams through the page
+// without piling up in its memory.
+import { runProgram } from './wasi.js';
+
+const BLOCK = 1 << 19;
+const GATHER_MS = 10;
+const HIGH = 4 << 20;
+const LOW = 1 << 20;
+
+let block = new Uint8Array(BLOCK);  // standard output gathered, not yet sent
+let used = 0;
+let lastSent = performance.now();
+let unshown = 0;
+let caughtUp = null;  // resolves the program's wait for the page
+
+const input = [];  // lines handed over and not yet read
+let inputArrived = null;
+
+function send() {
+    if (used === 0)
+        return;
+    const sent = block.subarray(0, used);
+    block = new Uint8Array(BLOCK);
+    used = 0;
+    unshown += sent.length;
+    lastSent = performance.now();
+    postMessage({ type: 'output', fd: 1, bytes: sent }, [sent.buffer]);
+}
+
+// bytes: a view of the program's memory, copied here.
+function write(fd, bytes) {
+    if (fd === 2) {
+        send();  // in the order it was written
+        const message = bytes.slice();
+        unshown += message.length;
+        postMessage({ type: 'output', fd: 2, bytes: message }, [message.buffer]);
+    } else {
+        for (let at = 0; at < bytes.length;) {
+            const n = Math.min(bytes.length - at, BLOCK - used);
+            block.set(bytes.subarray(at, at + n), used);
+            used += n;
+            at += n;
+            if (used === BLOCK)
+                send();
+        }
+        if (performance.now() - lastSent >= GATHER_MS)
+            send();
+    }
+    if (unshown <= HIGH)
+        return undefined;
+    send();
+    return new Promise((resolve) => { caughtUp = resolve; });
+}
+
+// As a terminal reads: at most one line at a time, and the rest of a line that did not fit.
+function read(size) {
+    send();
+    const take = () => {
+        const line = input[0];
+        if (line.length <= size) {
+            input.shift();
+            return line;
+        }
+        input[0] = line.subarray(size);
+        return line.subarray(0, size);
+    };
+    if (input.length > 0)
+        return take();
+    return new Promise((resolve) => { inputArrived = () => resolve(take()); });
+}
+
+onmessage = async ({ data }) => {
+    switch (data.type) {
+    case 'input':
+        input.push(...data.lines);
+        if (inputArrived !== null) {
+            const wake = inputArrived;
+            inputArrived = null;
+            wake();
+        }
+        break;
+    case 'ack':
+        unshown -= data.count;
+        if (caughtUp !== null && unshown <= LOW) {
+            const wake = caughtUp;
+            caughtUp = null;
+            wake();
+        }
+        break;
+    case 'start':
+        try {
+            const status = await runProgram(data.module, { read, write });
+            send();
+            postMessage({ type: 'exit', status });
+        } catch (error) {
+            send();
+            postMessage({ type: 'trap', message: String(error && error.message || error) });
+        }
+        break;
+    }
+};
