@@ -107,8 +107,9 @@ TEST(Digits, EveryByteAtEveryPlaceAgainstThePlainReading)
 
 }  // namespace
 
-// The 16-byte window, each form of it (the portable one, and the processor's where there is
-// one) against the plain reading, with every byte value at every place.
+// The routines of kit/wide.hpp, each form of them (the portable one, and the processor's where
+// there is one) against plain loops: first the 16-byte window against the plain reading, with
+// every byte value at every place.
 namespace {
 
 using NumberLength = int (*)(const unsigned char*, unsigned);
@@ -118,15 +119,20 @@ struct Form {
     const char* name;
     NumberLength number_length;
     ValueBefore value_before;
+    std::int64_t (*count_line_ends)(const unsigned char*, const unsigned char*);
+    std::int64_t (*signed_byte_sum)(const unsigned char*, std::size_t);
 };
 
 const Form forms[] = {
-    {"portable", kit::wide::portable::number_length, kit::wide::portable::value_before},
+    {"portable", kit::wide::portable::number_length, kit::wide::portable::value_before, kit::wide::portable::count_line_ends,
+     kit::wide::portable::signed_byte_sum},
 #ifdef KIT_WIDE_SSE2
-    {"sse2", kit::wide::sse2::number_length, kit::wide::sse2::value_before},
+    {"sse2", kit::wide::sse2::number_length, kit::wide::sse2::value_before, kit::wide::sse2::count_line_ends,
+     kit::wide::sse2::signed_byte_sum},
 #endif
 #ifdef KIT_WIDE_SIMD128
-    {"simd128", kit::wide::simd128::number_length, kit::wide::simd128::value_before},
+    {"simd128", kit::wide::simd128::number_length, kit::wide::simd128::value_before, kit::wide::simd128::count_line_ends,
+     kit::wide::simd128::signed_byte_sum},
 #endif
 };
 
@@ -191,22 +197,6 @@ TEST(DigitWindow, ValueOfEveryCountAfterEveryByte)
 
 // The routines over many bytes, in each form, against plain loops: bytes of every value, and
 // lengths about the 16 or 64 bytes of a round and the 255 rounds that a lane holds.
-struct ManyBytesForm {
-    const char* name;
-    std::int64_t (*count_line_ends)(const unsigned char*, const unsigned char*);
-    std::int64_t (*signed_byte_sum)(const unsigned char*, std::size_t);
-};
-
-const ManyBytesForm many_bytes_forms[] = {
-    {"portable", kit::wide::portable::count_line_ends, kit::wide::portable::signed_byte_sum},
-#ifdef KIT_WIDE_SSE2
-    {"sse2", kit::wide::sse2::count_line_ends, kit::wide::sse2::signed_byte_sum},
-#endif
-#ifdef KIT_WIDE_SIMD128
-    {"simd128", kit::wide::simd128::count_line_ends, kit::wide::simd128::signed_byte_sum},
-#endif
-};
-
 TEST(ManyBytes, LineEndsAndByteSumsOfEveryLength)
 {
     for (const bool all_line_ends : {false, true}) {
@@ -216,7 +206,7 @@ TEST(ManyBytes, LineEndsAndByteSumsOfEveryLength)
             b = all_line_ends ? '\n' : static_cast<unsigned char>(random() % 3 == 0 ? '\n' : random());
         bytes[0] = 0x80;  // the least signed byte
         bytes[1] = 0x7f;  // the largest
-        for (const ManyBytesForm& form : many_bytes_forms) {
+        for (const Form& form : forms) {
             SCOPED_TRACE(form.name);
             const auto step = [](std::size_t n) -> std::size_t {
                 return n < 40 ? 1 : n % (255 * 16) < 40 || n % (255 * 64) < 80 ? 7
@@ -241,7 +231,7 @@ TEST(ManyBytes, ByteSumsAtTheLanesLimits)
     for (const int byte : {0x80, 0x7f}) {
         const auto b = static_cast<unsigned char>(byte);
         const std::vector<unsigned char> bytes(70000, b);
-        for (const ManyBytesForm& form : many_bytes_forms)
+        for (const Form& form : forms)
             EXPECT_EQ(form.signed_byte_sum(bytes.data(), bytes.size()), 70000 * std::int64_t{static_cast<signed char>(b)})
                 << form.name;
     }
