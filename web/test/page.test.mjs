@@ -141,8 +141,10 @@ describe('lobtab', () => {
         await page.waitForFunction(() => window.konzole.output().size > (4 << 20), { polling: 20 });
         await control(page, 'KeyC');
         assert.equal((await ended(page)).status, 130);
+        // The echo comes where the cursor stands, as on a Linux terminal: after the last row
+        // shown, or inside it where the output stopped in the middle of a row.
         const lines = await screen(page);
-        assert.equal(lines[lines.length - 1], '^C');
+        assert.match(lines[lines.length - 1], /^(T=[0-9.]+ s, .*)?\^C$/);
         await page.close();
     });
 
