@@ -52,6 +52,23 @@ foreach(program ${KONZOLE_PROGRAMS})
     DEPENDS ${program} VERBATIM)
   list(APPEND outputs ${out}/${program}.wasm)
 endforeach()
+# programs.json: each program's title, the line about it and whether its rows are drawn, from
+# web/programs/NAME.json, in the order of KONZOLE_PROGRAMS, which is the order of the page's menu.
+set(programs_json "{")
+set(separator "")
+foreach(program ${KONZOLE_PROGRAMS})
+  set(text ${CMAKE_CURRENT_LIST_DIR}/programs/${program}.json)
+  if(NOT EXISTS ${text})
+    message(FATAL_ERROR "The web page needs web/programs/${program}.json: the program's title and the line about it")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${text})
+  file(READ ${text} content)
+  # Appended as a string, never as a list, since a text may hold a semicolon.
+  string(APPEND programs_json "${separator}\n\"${program}\": ${content}")
+  set(separator ",")
+endforeach()
+string(APPEND programs_json "}\n")
+file(GENERATE OUTPUT ${out}/programs.json CONTENT "${programs_json}")
 add_custom_target(web ALL DEPENDS ${outputs})
 
 # The page's tests: the WASI layer under Node.js, on the modules as shipped, and the page in

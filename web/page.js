@@ -5,28 +5,17 @@
 import { Terminal } from './vendor/xterm/xterm.mjs';
 import { Trajectory } from './plot.js';
 
-const PROGRAMS = {
-    lobtab: {
-        title: 'lobtab: tabulka šikmého vrhu',
-        about: 'Zadejte úhel hodu ve stupních a počáteční rychlost v m/s. Program vypíše čas, výšku '
-            + 'a vzdálenost každých 0,1 s, dokud těleso neklesne na výšku, ze které bylo hozeno, '
-            + 'nebo pod ni. Vedle tabulky se kreslí dráha tělesa.',
-        plot: true,
-    },
-    numfold: {
-        title: 'numfold: součet číslic',
-        about: 'Zadejte řádek znaků. Program sečte hodnoty všech znaků jako číslic (kód znaku méně 48); '
-            + 'znak mimo ASCII se počítá po bajtech UTF-8, například „č“ jako dva.',
-        plot: false,
-    },
-    posloupnost: {
-        title: 'posloupnost: nejmenší, největší a průměr',
-        about: 'Zadejte celá čísla oddělená mezerami nebo řádky a zakončená dvěma nulami. Program '
-            + 'vypíše nejmenší a největší číslo a průměr.',
-        plot: false,
-    },
-};
-const DEFAULT_PROGRAM = 'lobtab';
+// The programs, in the order of the build's list, each with the title, the line about it and
+// whether it is drawn, from web/programs/NAME.json: programs.json, which the build makes.
+const PROGRAMS = await (await fetch('programs.json')).json();
+const nav = document.querySelector('nav');
+for (const name of Object.keys(PROGRAMS)) {
+    const a = document.createElement('a');
+    a.href = `#${name}`;
+    a.textContent = name;
+    nav.append('\n', a);  // apart as the links of a page written by hand are
+}
+const DEFAULT_PROGRAM = Object.keys(PROGRAMS)[0];
 const DOWNLOAD_LIMIT = 100 * 1024 * 1024;  // bytes of standard output kept for the download
 const IN_TERMINAL = 1 << 18;  // bytes handed to the terminal and not yet shown, at most
 
