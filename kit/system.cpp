@@ -125,12 +125,16 @@ bool wait_until_ready(int fd, short events)
 
 bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
+// Whether a read or write that failed (errno) is to be made again: it was interrupted, or the
+// descriptor is non-blocking and is now ready for `events`.
+bool try_again(int fd, short events) { return errno == EINTR || (would_block(errno) && wait_until_ready(fd, events)); }
+
 // One write of at most max_chunk bytes: the count, or -1 with errno set.
 std::int64_t write_some(int fd, const char* p, std::size_t size)
 {
     for (;;) {
         const ssize_t n = write(fd, p, size);
-        if (n >= 0 || (errno != EINTR && !(would_block(errno) && wait_until_ready(fd, POLLOUT))))
+        if (n >= 0 || !try_again(fd, POLLOUT))
             return n;
     }
 }
@@ -196,7 +200,7 @@ std::int64_t read_some(int fd, void* data, std::size_t size)
                 errno = EISDIR;
         }
 #endif
-        if (n >= 0 || (errno != EINTR && !(would_block(errno) && wait_until_ready(fd, POLLIN))))
+        if (n >= 0 || !try_again(fd, POLLIN))
             return n;
     }
 }
