@@ -127,13 +127,24 @@ export async function download(session, page) {
     for (const f of readdirSync(session.downloads))
         rmSync(join(session.downloads, f), { force: true });
     await page.click('#download');
+    // A browser may make the file under its own name before it has written it (Chromium
+    // reserves the name while the bytes go to a .crdownload beside it): the download is done
+    // when no partial file is left and the file's size stays the same from one look to the next.
     const deadline = Date.now() + 60000;
+    let seen = null;
     for (;;) {
-        const files = readdirSync(session.downloads).filter((f) => !/\.(crdownload|part)$/.test(f));
-        if (files.length === 1)
-            return { name: files[0], bytes: readFileSync(join(session.downloads, files[0])) };
+        const all = readdirSync(session.downloads);
+        const files = all.filter((f) => !/\.(crdownload|part)$/.test(f));
+        if (files.length === 1 && files.length === all.length) {
+            const bytes = readFileSync(join(session.downloads, files[0]));
+            if (seen !== null && seen === bytes.length)
+                return { name: files[0], bytes };
+            seen = bytes.length;
+        } else {
+            seen = null;
+        }
         if (Date.now() > deadline)
-            throw new Error(`no download in ${session.downloads}: ${readdirSync(session.downloads)}`);
+            throw new Error(`no download in ${session.downloads}: ${all}`);
         await new Promise((r) => setTimeout(r, 50));
     }
 }

@@ -142,9 +142,9 @@ describe('lobtab', () => {
         await control(page, 'KeyC');
         assert.equal((await ended(page)).status, 130);
         // The echo comes where the cursor stands, as on a Linux terminal: after the last row
-        // shown, or inside it where the output stopped in the middle of a row.
+        // shown, or anywhere inside it where the output stopped in the middle of a row.
         const lines = await screen(page);
-        assert.match(lines[lines.length - 1], /^(T=[0-9.]+ s, .*)?\^C$/);
+        assert.match(lines[lines.length - 1], /^(T=.*)?\^C$/);
         await page.close();
     });
 
