@@ -1,8 +1,9 @@
 // The page: one terminal, the program chosen by the address (#lobtab, #numfold,
-// #posloupnost) running in a worker, the terminal's line editing done here as a Linux
-// terminal does it in canonical mode, the program's standard output kept for the download,
+// #posloupnost) running in a worker, what is typed edited by the line discipline
+// (line_discipline.js), the program's standard output kept for the download,
 // and lobtab's trajectory drawn beside its table.
 import { Terminal } from './vendor/xterm/xterm.mjs';
+import { LineDiscipline } from './line_discipline.js';
 import { Trajectory } from './plot.js';
 
 // The programs, in the order of the build's list, each with the title, the line about it and
@@ -21,7 +22,6 @@ const IN_TERMINAL = 1 << 18;  // bytes handed to the terminal and not yet shown,
 
 const timing = {};  // when the worker's last message of each kind came
 const $ = (id) => document.getElementById(id);
-const encoder = new TextEncoder();
 
 const term = new Terminal({
     cols: 80,
@@ -97,7 +97,7 @@ function whenShown(callback) {
 
 // --- The program that runs.
 
-let session = null;  // {name, worker, running, line: [[text, width]...], output}
+let session = null;  // {name, worker, running, discipline, output}
 
 class Output {
     constructor() {
@@ -153,7 +153,13 @@ async function start(name) {
     lastWasMessage = false;
     term.reset();
     trajectory.reset();
-    const current = { name, worker: null, running: true, line: [], output: new Output() };
+    const current = { name, worker: null, running: true, discipline: null, output: new Output() };
+    current.discipline = new LineDiscipline({
+        echo: (text) => show(text),
+        column: () => column,
+        handOver: (lines) => current.worker.postMessage({ type: 'input', lines }),
+        interrupt,
+    });
     session = current;
     document.body.dataset.state = 'starting';
     delete document.body.dataset.status;
@@ -234,77 +240,15 @@ function interrupt() {
     });
 }
 
-// --- Line editing, as a Linux terminal does it in canonical mode.
+// --- What is typed: keys, pasted text and the page's own buttons all go through the line
+// discipline of the program that runs.
 
-function wide(cp) {
-    return (cp >= 0x1100 && cp <= 0x115f) || (cp >= 0x2e80 && cp <= 0xa4cf) || (cp >= 0xac00 && cp <= 0xd7a3)
-        || (cp >= 0xf900 && cp <= 0xfaff) || (cp >= 0xfe30 && cp <= 0xfe4f) || (cp >= 0xff00 && cp <= 0xff60)
-        || (cp >= 0xffe0 && cp <= 0xffe6) || (cp >= 0x1f300 && cp <= 0x1f64f) || (cp >= 0x1f900 && cp <= 0x1f9ff)
-        || (cp >= 0x20000 && cp <= 0x3fffd);
+// Types text into the terminal as keys would (Enter is "\r", Ctrl+C "\x03", Ctrl+D "\x04").
+function typeKeys(text) {
+    if (session !== null && session.running && session.worker !== null)
+        session.discipline.feed(text);
 }
-
-function handle(data) {
-    const current = session;
-    if (current === null || !current.running || current.worker === null)
-        return;
-    const lines = [];
-    let echo = '';
-    const handOver = (text) => lines.push(encoder.encode(text));
-    const lineText = () => current.line.map(([text]) => text).join('');
-    const flushEcho = () => {
-        if (echo !== '')
-            show(echo);
-        echo = '';
-    };
-    for (let i = 0; i < data.length;) {
-        const cp = data.codePointAt(i);
-        const ch = String.fromCodePoint(cp);
-        i += ch.length;
-        if (ch === '\r' || ch === '\n') {
-            if (ch === '\r' && data[i] === '\n')
-                i++;  // CR LF is one line end
-            echo += '\n';
-            handOver(`${lineText()}\n`);
-            current.line = [];
-        } else if (ch === '\x7f' || ch === '\b') {
-            const last = current.line.pop();
-            if (last !== undefined)
-                echo += '\b \b'.repeat(last[1]);
-        } else if (ch === '\x15') {  // Ctrl-U: the whole line
-            for (const [, width] of current.line)
-                echo += '\b \b'.repeat(width);
-            current.line = [];
-        } else if (ch === '\x04') {  // Ctrl-D: the line as it is; on an empty line, the end
-            handOver(lineText());
-            current.line = [];
-        } else if (ch === '\x03') {
-            flushEcho();
-            if (lines.length > 0)
-                current.worker.postMessage({ type: 'input', lines });
-            interrupt();
-            return;
-        } else if (ch === '\x1b') {  // a key's escape sequence (arrows, function keys): ignored
-            if (data[i] === '[' || data[i] === 'O') {
-                i++;
-                while (i < data.length && !(data.charCodeAt(i) >= 0x40 && data.charCodeAt(i) <= 0x7e))
-                    i++;
-                i++;
-            }
-        } else if (ch === '\t') {
-            flushEcho();
-            const width = 8 - (column % 8);
-            current.line.push([ch, width]);
-            echo += ch;
-        } else if (cp >= 0x20 && cp !== 0x7f) {
-            current.line.push([ch, wide(cp) ? 2 : 1]);
-            echo += ch;
-        }
-    }
-    flushEcho();
-    if (lines.length > 0)
-        current.worker.postMessage({ type: 'input', lines });
-}
-term.onData(handle);
+term.onData(typeKeys);
 
 // --- The page's controls.
 
@@ -331,6 +275,6 @@ window.addEventListener('hashchange', () => start(chosen()));
 
 // For the tests and the benchmark: the terminal, the plot, the output kept, and when the
 // worker's last message of each kind came.
-window.konzole = { term, trajectory, timing, output: () => session.output };
+window.konzole = { term, trajectory, timing, output: () => session.output, typeKeys };
 
 start(chosen());
