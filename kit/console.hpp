@@ -19,10 +19,15 @@ public:
     explicit Console(std::string_view program);
 
 private:
-    // Built before the streams' users, so that no byte passes through a text mode.
-    struct BinaryStreams {
-        BinaryStreams() { os::set_binary_streams(); }
-    } binary_streams_;
+    // Built before the streams' users, so that no byte passes through a text mode and a
+    // write's signal leaves the rest of the input given back (os::catch_write_signals).
+    struct Streams {
+        Streams()
+        {
+            os::set_binary_streams();
+            os::catch_write_signals();
+        }
+    } streams_;
     TerminalLine terminal_;
     FailureReporter failure_;
 

@@ -14,6 +14,9 @@ void FailureReporter::stop(std::string_view why) const
 {
     if (input_ != nullptr)
         input_->give_back();
+    // A write that a signal ended ends the program by that signal, with no message, now
+    // that the rest of the input is back.
+    os::end_by_caught_signal();
     // One write, so that the line is not interleaved with other output.
     char line[1024];
     std::size_t n = 0;
@@ -32,6 +35,7 @@ void FailureReporter::stop(std::string_view why) const
         line[n++] = '\r';
     line[n++] = '\n';
     os::write_all(os::standard_error, line, n);
+    os::end_by_caught_signal();  // the message's own, where standard error is a closed pipe
     std::exit(1);
 }
 

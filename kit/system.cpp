@@ -26,9 +26,12 @@
 #include <unistd.h>
 #else
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace kit::os {
@@ -88,6 +91,9 @@ bool same_destination(int fd, int other)
 }
 
 Echo echo_of(int) { return Echo::none; }
+
+void catch_write_signals() {}
+void end_by_caught_signal() {}
 
 std::int64_t read_some(int fd, void* data, std::size_t size)
 {
@@ -174,15 +180,59 @@ Echo echo_of(int)
 {
     return Echo::none;
 }
+
+void catch_write_signals() {}
+void end_by_caught_signal() {}
 #else
 Echo echo_of(int fd)
 {
     termios t;
     if (tcgetattr(fd, &t) != 0)
         return Echo::none;
-    if ((t.c_lflag & ECHO) != 0)
+    const bool canonical = (t.c_lflag & ICANON) != 0;
+    if ((t.c_lflag & ECHO) != 0) {
+#ifdef ECHOCTL
+        // Outside canonical mode a typed line feed (Ctrl+J) is echoed as every control
+        // character is, as "^J" where ECHOCTL is set. Enter, made a line feed by ICRNL, is
+        // still echoed as a line end, but a read returns both as the same byte and cannot tell
+        // them apart: a line feed read is taken for the "^J".
+        if (!canonical && (t.c_lflag & ECHOCTL) != 0)
+            return Echo::all_but_line_ends;
+#endif
         return Echo::all;
-    return (t.c_lflag & ECHONL) != 0 && (t.c_lflag & ICANON) != 0 ? Echo::line_ends : Echo::none;
+    }
+    return (t.c_lflag & ECHONL) != 0 && canonical ? Echo::line_ends : Echo::none;
+}
+
+namespace {
+// The signal that a write raised while it was caught (see catch_write_signals), or 0.
+volatile std::sig_atomic_t caught_signal = 0;
+
+void note_signal(int number) { caught_signal = number; }
+}  // namespace
+
+void catch_write_signals()
+{
+    constexpr int raised_by_writes[] = {SIGPIPE, SIGXFSZ};
+    for (const int number : raised_by_writes) {
+        struct sigaction now;
+        if (sigaction(number, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction caught = {};
+        caught.sa_handler = note_signal;
+        sigemptyset(&caught.sa_mask);
+        caught.sa_flags = SA_RESTART;
+        sigaction(number, &caught, nullptr);
+    }
+}
+
+void end_by_caught_signal()
+{
+    const int number = caught_signal;
+    if (number == 0)
+        return;
+    std::signal(number, SIG_DFL);
+    std::raise(number);
 }
 #endif
 
@@ -211,7 +261,9 @@ bool close(int fd) { return ::close(fd) == 0 || errno == EINTR; }
 
 void seek_back(int fd, std::uint64_t count)
 {
-    if (count != 0 && count <= static_cast<std::uint64_t>(LLONG_MAX) && is_regular_file(fd))
+    struct stat s;
+    if (count != 0 && count <= static_cast<std::uint64_t>(LLONG_MAX) && fstat(fd, &s) == 0 &&
+        (S_ISREG(s.st_mode) || S_ISBLK(s.st_mode)))
         lseek(fd, -static_cast<off_t>(count), SEEK_CUR);
 }
 

@@ -35,13 +35,25 @@ bool is_regular_file(int fd);
 // was opened by (its device, or /dev/tty for the controlling terminal), or one file or pipe.
 bool same_destination(int fd, int other);
 
-// What a terminal shows of what is typed on it.
+// What a terminal shows of what is typed on it, as its settings are now.
 enum class Echo {
     none,
-    line_ends,  // the line end alone, as when the echo is off and ECHONL on
-    all,
+    line_ends,          // the line end alone, as when the echo is off and ECHONL on
+    all,                // every byte, a line feed as a line end
+    all_but_line_ends,  // every byte, a line feed as the text "^J" (ECHOCTL outside canonical mode)
 };
 Echo echo_of(int fd);
+
+// Where SIGPIPE or SIGXFSZ is at its default disposition, a write that raises it would end
+// the program at once, before what was read ahead is given back to the input. So the signal
+// is caught instead: the write fails with its error (EPIPE, EFBIG) and the program stops as on
+// any failed write, and end_by_caught_signal() then ends it by that signal, as a shell and a
+// pipeline expect (status 141, 153). A signal that is ignored stays ignored. Nothing where the
+// platform has no such signals (Windows, WASI).
+void catch_write_signals();
+// Ends the program by the signal that a write raised, if any, now at its default disposition
+// again; returns where none was raised.
+void end_by_caught_signal();
 
 // Reads at most `size` bytes; returns the count, 0 at the end of input, or -1 with errno
 // set. Retries when interrupted by a signal; on POSIX systems it also waits when the
@@ -56,8 +68,8 @@ bool write_all(int fd, const void* data, std::size_t size);
 // which some file systems keep for the close.
 bool close(int fd);
 
-// Moves the position of a seekable descriptor `count` bytes back; does nothing to a pipe or
-// a terminal, which cannot give back what was read.
+// Moves the position of a regular file or a block device `count` bytes back; does nothing to a
+// terminal, a pipe, a socket or a character device, which cannot give back what was read.
 void seek_back(int fd, std::uint64_t count);
 
 }  // namespace kit::os

@@ -9,12 +9,13 @@ import time
 
 def screen_of(cmd, steps=(), timeout=30):
     """Runs cmd on a pseudo-terminal that is its standard input, output and error. steps:
-    (text that must be on the screen, then what to type), in turn; each answer is typed only
-    once its text has been shown, and nothing more is typed after a text that does not come.
-    Then the terminal is read until the program closes it. A program still running `timeout`
-    seconds after the start is killed. Returns (the exit status, or None where the program
-    did not exit by itself; everything the terminal showed, the echo of what was typed
-    included)."""
+    (text that must be on the screen, then what to type, or a function that is given the
+    terminal's other side and types, maybe after changing the terminal's settings), in turn;
+    each answer is typed only once its text has been shown, and nothing more is typed after a
+    text that does not come. Then the terminal is read until the program closes it. A program
+    still running `timeout` seconds after the start is killed. Returns (the exit status, or
+    None where the program did not exit by itself; everything the terminal showed, the echo of
+    what was typed included)."""
     pid, fd = pty.fork()
     if pid == 0:
         try:
@@ -43,7 +44,7 @@ def screen_of(cmd, steps=(), timeout=30):
                 pass
             if prompt not in screen:
                 break
-            os.write(fd, answer)
+            answer(fd) if callable(answer) else os.write(fd, answer)
         while read_some():
             pass
         while (done := os.waitpid(pid, os.WNOHANG))[0] == 0 and time.monotonic() < deadline:

@@ -5,9 +5,11 @@ import fcntl
 import os
 import resource
 import select
+import shutil
 import signal
 import subprocess
 import tempfile
+import termios
 import threading
 import time
 
@@ -106,6 +108,17 @@ def test_posloupnost_from_a_non_blocking_pipe(programs, posix):
 AS_STARTED = 'exec "$@"'
 
 
+def echo_turned(on, typed):
+    """An answer that turns the terminal's echo on or off while the program waits, then
+    types."""
+    def answer(fd):
+        attrs = termios.tcgetattr(fd)
+        attrs[3] = attrs[3] | termios.ECHO if on else attrs[3] & ~termios.ECHO
+        termios.tcsetattr(fd, termios.TCSANOW, attrs)
+        os.write(fd, typed)
+    return answer
+
+
 # own_line: whether the program ends the line on the screen before its message; under WASI,
 # which cannot tell where the cursor stands on a terminal, the message follows the cursor.
 @pytest.mark.parametrize("program, shell, steps, own_line, screen", cases([
@@ -132,6 +145,17 @@ AS_STARTED = 'exec "$@"'
     ("echo off but the line end, Ctrl-D", "lobtab", 'stty -echo echonl && exec "$@"',
      [(b"Zadej uhel hodu:", b"45\n"), (b"rychlost.", b"\x04")], True,
      b"Zadej uhel hodu:\r\nZadej pocatecni rychlost.\r\nlobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu\r\n"),
+    # The echo as the terminal's settings are when the message is written.
+    ("echo turned off while waiting, a letter and Enter", "lobtab", AS_STARTED,
+     [(b"Zadej uhel hodu:", echo_turned(False, b"x\n"))], True,
+     b"Zadej uhel hodu:\r\nlobtab: radek 1: ocekavano cele cislo, nalezeno \"x\"\r\n"),
+    ("echo turned on while waiting, a letter and Enter", "lobtab", 'stty -echo && exec "$@"',
+     [(b"Zadej uhel hodu:", echo_turned(True, b"x\n"))], False,
+     b"Zadej uhel hodu:x\r\nlobtab: radek 1: ocekavano cele cislo, nalezeno \"x\"\r\n"),
+    # Outside canonical mode, with ECHOCTL, a typed line feed is echoed as "^J", no line end.
+    ("-icanon with ECHOCTL, a letter and a line feed", "lobtab", 'stty -icanon echoctl && exec "$@"',
+     [(b"Zadej uhel hodu:", b"x\n")], True,
+     b"Zadej uhel hodu:x^J\r\nlobtab: radek 1: ocekavano cele cislo, nalezeno \"x\"\r\n"),
 ]))
 def test_a_message_on_the_terminal_starts_a_line(programs, posix, program, shell, steps, own_line, screen):
     if programs.wasi and own_line:
@@ -251,11 +275,35 @@ def test_a_file_past_4_gib_is_summed_and_given_back(programs, tmp_path):
         0, b"Zadejte cislo:numfold je %d" % total, b"", b"REST")
 
 
-def too_large_past(size):
-    def limit():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
-    return limit
+def run_to_a_failing_output(programs, program, data, output, path, disposition):
+    """Runs program on a file of `data` with standard output a pipe that is closed once the
+    first prompt is read ("pipe"), or a file of at most `output` bytes; SIGPIPE and SIGXFSZ
+    set to `disposition` in the child. Returns the status, standard error and what the next
+    reader of the input gets."""
+    def limited():
+        for s in (signal.SIGPIPE, signal.SIGXFSZ):
+            signal.signal(s, disposition)
+        if output != "pipe":
+            resource.setrlimit(resource.RLIMIT_FSIZE, (output, output))
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGXFSZ at its default would dump one
+
+    path.write_bytes(data)
+    with open(path, "rb") as f:
+        if output == "pipe":
+            rfd, wfd = os.pipe()
+            proc = subprocess.Popen(programs.command(program), stdin=f, stdout=wfd, stderr=subprocess.PIPE,
+                                    env=programs.env, restore_signals=False, preexec_fn=limited)
+            os.close(wfd)
+            assert os.read(rfd, 16)  # the first prompt, written before the input is read
+            os.close(rfd)  # the table goes on into a pipe that nobody reads
+            err = proc.stderr.read()
+            status = proc.wait(timeout=60)
+        else:
+            with open(path.with_name("out"), "wb") as out:
+                r = subprocess.run(programs.command(program), stdin=f, stdout=out, stderr=subprocess.PIPE,
+                                   env=programs.env, restore_signals=False, preexec_fn=limited, timeout=60)
+            status, err = r.returncode, r.stderr
+        return status, err, f.read()
 
 
 @pytest.mark.parametrize("program, data, output, message, rest", cases([
@@ -270,26 +318,47 @@ def test_a_write_failure_gives_the_rest_of_a_file_back(programs, posix, tmp_path
                                                        rest):
     """`{ lobtab >out; cat; } < f`: a write that fails stops the program as every other
     failure does, with the rest of the input given back."""
-    path = tmp_path / "input.txt"
-    path.write_bytes(data)
-    with open(path, "rb") as f:
-        if output == "pipe":
-            rfd, wfd = os.pipe()
-            proc = subprocess.Popen(programs.command(program), stdin=f, stdout=wfd, stderr=subprocess.PIPE,
-                                    preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
-            os.close(wfd)
-            assert os.read(rfd, 16)  # the first prompt, written before the input is read
-            os.close(rfd)  # the table goes on into a pipe that nobody reads
-            err = proc.stderr.read()
-            status = proc.wait(timeout=60)
-        else:  # a file of at most `output` bytes
-            with open(tmp_path / "out", "wb") as out:
-                r = subprocess.run(programs.command(program), stdin=f, stdout=out, stderr=subprocess.PIPE,
-                                   preexec_fn=too_large_past(output), timeout=60)
-            status, err = r.returncode, r.stderr
-        after = f.read()
-    assert (status, err, after) == (
+    assert run_to_a_failing_output(programs, program, data, output, tmp_path / "input.txt", signal.SIG_IGN) == (
         1, b"%s: zapis na standardni vystup selhal: %s\n" % (program.encode(), message.encode()), rest)
+
+
+@pytest.mark.parametrize("output, number, message", cases([
+    ("SIGPIPE: `{ lobtab | head -c 1; cat; } < f`", "pipe", signal.SIGPIPE, "roura je uzavrena"),
+    ("SIGXFSZ: `ulimit -f 10; { lobtab >out; cat; } < f`", 10240, signal.SIGXFSZ, "soubor je prilis velky"),
+]))
+def test_a_write_ended_by_a_signal_gives_the_rest_of_a_file_back(programs, posix, tmp_path, output, number,
+                                                                  message):
+    """SIGPIPE and SIGXFSZ at their defaults, as a shell leaves them: the program still ends by
+    the signal, with no message (status 141, 153 in a shell), and the rest of the input is
+    given back first. Under WASI, which has no signals, it is a failed write."""
+    want = (-number, b"")
+    if programs.wasi:
+        want = (1, b"lobtab: zapis na standardni vystup selhal: %s\n" % message.encode())
+    status, err, after = run_to_a_failing_output(programs, "lobtab", b"90 1000 REST", output, tmp_path / "input.txt",
+                                                 signal.SIG_DFL)
+    assert (status, err, after) == want + (b" REST",)
+
+
+def test_a_block_device_gets_back_what_was_read_ahead(programs, posix, tmp_path):
+    """`{ posloupnost; head -c 24; } < /dev/loop0`: a block device can be sought as a file
+    can. Its image, a loop device, is padded to whole 512-byte sectors."""
+    if os.geteuid() != 0 or not shutil.which("losetup"):
+        pytest.skip("a loop device is made by root, with losetup")
+    data = b"5 0 0\nREST-AFTER-ZEROS\n"
+    image = tmp_path / "image"
+    image.write_bytes(data.ljust(512, b"\0"))
+    made = subprocess.run(["losetup", "-f", "--show", str(image)], capture_output=True, text=True)
+    if made.returncode != 0:
+        pytest.skip("no loop device here: " + made.stderr.strip())
+    device = made.stdout.strip()
+    try:
+        with open(device, "rb") as f:
+            r = subprocess.run(programs.command("posloupnost"), stdin=f, capture_output=True, env=programs.env,
+                               timeout=60)
+            after = f.read(24)
+    finally:
+        subprocess.run(["losetup", "-d", device], check=True)
+    assert (r.returncode, r.stderr, after) == (0, b"", b"\nREST-AFTER-ZEROS\n".ljust(24, b"\0"))
 
 
 def test_a_prompt_never_reaches_the_input_through_a_file(programs, tmp_path):
