@@ -85,7 +85,7 @@ async function pageRun() {
 // One run of the floor: the same bytes, one write, a terminal of the same size and options.
 async function floorRun() {
     return page.evaluate(async () => {
-        const { Terminal } = await import('./vendor/xterm/xterm.mjs');
+        const { Terminal } = await import('./vendor/xterm/xterm.js');
         const bytes = new Uint8Array(await new Blob(window.floorBytes).arrayBuffer());
         const host = document.createElement('div');
         host.style.cssText = 'position:absolute;left:0;top:0;background:#1d1f21';

@@ -28,14 +28,17 @@ endforeach()
 
 set(out ${CMAKE_BINARY_DIR}/web)
 set(outputs)
-foreach(f index.html page.js line_discipline.js plot.js worker.js wasi.js style.css)
+foreach(f page.js line_discipline.js plot.js worker.js wasi.js style.css)
   add_custom_command(OUTPUT ${out}/${f}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${f} ${out}/${f}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${f} VERBATIM)
   list(APPEND outputs ${out}/${f})
 endforeach()
+# The terminal's module as a .js file, as the page's own are, since a host's table of types may
+# not know .mjs.
 foreach(f lib/xterm.mjs css/xterm.css LICENSE)
   get_filename_component(name ${f} NAME)
+  string(REGEX REPLACE "[.]mjs$" ".js" name ${name})
   add_custom_command(OUTPUT ${out}/vendor/xterm/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/${f} ${out}/vendor/xterm/${name}
     DEPENDS ${xterm}/${f} VERBATIM)
@@ -52,9 +55,11 @@ foreach(program ${KONZOLE_PROGRAMS})
     DEPENDS ${program} VERBATIM)
   list(APPEND outputs ${out}/${program}.wasm)
 endforeach()
-# programs.json: each program's title, the line about it and whether its rows are drawn, from
-# web/programs/NAME.json, in the order of KONZOLE_PROGRAMS, which is the order of the page's menu.
-set(programs_json "{")
+# The programs of the page's menu, written into its index.html (so that the page's start has
+# them without a request of its own): each program's title, the line about it and whether its
+# rows are drawn, from web/programs/NAME.json, in the order of KONZOLE_PROGRAMS, which is the
+# order of the menu.
+set(PROGRAMS_JSON "{")
 set(separator "")
 foreach(program ${KONZOLE_PROGRAMS})
   set(text ${CMAKE_CURRENT_LIST_DIR}/programs/${program}.json)
@@ -64,18 +69,27 @@ foreach(program ${KONZOLE_PROGRAMS})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${text})
   file(READ ${text} content)
   # Appended as a string, never as a list, since a text may hold a semicolon.
-  string(APPEND programs_json "${separator}\n\"${program}\": ${content}")
+  string(APPEND PROGRAMS_JSON "${separator}\n\"${program}\": ${content}")
   set(separator ",")
 endforeach()
-string(APPEND programs_json "}\n")
-file(GENERATE OUTPUT ${out}/programs.json CONTENT "${programs_json}")
-add_custom_target(web ALL DEPENDS ${outputs})
+string(STRIP "${PROGRAMS_JSON}" PROGRAMS_JSON)
+# Inside a <script> element, where "</" could end it.
+string(REPLACE "<" "\\u003c" PROGRAMS_JSON "${PROGRAMS_JSON}")
+string(APPEND PROGRAMS_JSON "\n}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${out}/index.html @ONLY)
+list(APPEND outputs ${out}/index.html)
+
+# The page as one file, konzole.html, which runs opened from a disk as well as from a server.
+find_program(NODE node REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/konzole.html
+  COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/single-file.mjs ${out} ${CMAKE_BINARY_DIR}/konzole.html
+  DEPENDS ${outputs} ${CMAKE_CURRENT_LIST_DIR}/single-file.mjs VERBATIM)
+add_custom_target(web ALL DEPENDS ${outputs} ${CMAKE_BINARY_DIR}/konzole.html)
 
 # The page's tests: the WASI layer under Node.js, on the modules as shipped, and the page in
 # the system's headless Chromium and, where it is installed, Firefox ESR, served by
 # web/serve.mjs; the screenshots go to web-test/.
 if(BUILD_TESTING)
-  find_program(NODE node REQUIRED)
   find_program(CHROMIUM NAMES chromium chromium-browser)
   find_program(FIREFOX NAMES firefox-esr firefox)
   add_test(NAME web_wasi COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/wasi.test.mjs)
@@ -87,9 +101,14 @@ if(BUILD_TESTING)
   set_tests_properties(web_wasi web_page PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600)
   # The browser, its renderer and the programs' workers.
   set_tests_properties(web_page PROPERTIES PROCESSORS 3)
+  # Where the page starts (konzole.html from a file) and where it says why it cannot.
+  add_test(NAME web_start COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/start.test.mjs)
+  set_tests_properties(web_start PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600 PROCESSORS 3)
   if(FIREFOX)
-    add_test(NAME web_page_firefox COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/page.test.mjs)
-    set_tests_properties(web_page_firefox PROPERTIES
-      ENVIRONMENT "${web_test_environment};BROWSER=firefox;FIREFOX=${FIREFOX}" TIMEOUT 600 PROCESSORS 3)
+    foreach(test page start)
+      add_test(NAME web_${test}_firefox COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/${test}.test.mjs)
+      set_tests_properties(web_${test}_firefox PROPERTIES
+        ENVIRONMENT "${web_test_environment};BROWSER=firefox;FIREFOX=${FIREFOX}" TIMEOUT 600 PROCESSORS 3)
+    endforeach()
   endif()
 endif()

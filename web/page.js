@@ -2,13 +2,19 @@
 // #posloupnost) running in a worker, what is typed edited by the line discipline
 // (line_discipline.js), the program's standard output kept for the download,
 // and lobtab's trajectory drawn beside its table.
-import { Terminal } from './vendor/xterm/xterm.mjs';
+import { Terminal } from './vendor/xterm/xterm.js';
 import { LineDiscipline } from './line_discipline.js';
 import { Trajectory } from './plot.js';
 
+// The page's files: the programs of the menu, their modules and the workers they run in, from
+// the page's start (index.html), which has them on their way already. It leaves them out where
+// this browser cannot run the page, and has said why.
+const files = window.konzoleFiles;
+if (files === undefined)
+    throw new Error('this browser cannot run the page: the page says why');
 // The programs, in the order of the build's list, each with the title, the line about it and
-// whether it is drawn, from web/programs/NAME.json: programs.json, which the build makes.
-const PROGRAMS = await (await fetch('programs.json')).json();
+// whether it is drawn.
+const PROGRAMS = files.programs;
 const nav = document.querySelector('nav');
 for (const name of Object.keys(PROGRAMS)) {
     const a = document.createElement('a');
@@ -35,20 +41,6 @@ const term = new Terminal({
 });
 term.open($('terminal'));
 const trajectory = new Trajectory($('plot-svg'), $('caption'));
-
-// The compiled modules, each fetched and compiled once, from its bytes: whatever type the
-// server says it is.
-const modules = new Map();
-function compiled(name) {
-    if (!modules.has(name)) {
-        modules.set(name, fetch(`${name}.wasm`).then((response) => {
-            if (!response.ok)
-                throw new Error(`${name}.wasm: ${response.status} ${response.statusText}`);
-            return response.arrayBuffer();
-        }).then((bytes) => WebAssembly.compile(bytes)));
-    }
-    return modules.get(name);
-}
 
 // --- The terminal's output: everything goes through one queue, so that an interrupt can drop
 // what is not yet shown, and the program waits (the worker's acknowledgements) while the
@@ -168,7 +160,7 @@ async function start(name) {
 
     let module;
     try {
-        module = await compiled(name);
+        module = await files.module(name);
     } catch (error) {
         if (session === current)
             ended(127, `Program se nepodařilo načíst: ${error.message}`);
@@ -176,7 +168,7 @@ async function start(name) {
     }
     if (session !== current)
         return;
-    const worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
+    const worker = files.worker();
     current.worker = worker;
     worker.onmessage = ({ data }) => {
         if (session !== current || !current.running)

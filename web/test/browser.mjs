@@ -4,6 +4,7 @@
 //
 // Environment: WEB_DIR (default build-wasm/web), CHROMIUM (default /usr/bin/chromium),
 // BROWSER=firefox with FIREFOX (default /usr/bin/firefox-esr) for Firefox.
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -42,7 +43,9 @@ export async function openBrowser() {
         browser,
         requests,  // every address the pages asked for
         downloads,
-        async page(hash) {
+        // A page at any address (the server's, a file), with its requests recorded and
+        // downloads caught.
+        async open(url) {
             const page = await browser.newPage();
             if (firefox)
                 await page.setViewport({ width: 1440, height: 1000 });
@@ -52,7 +55,12 @@ export async function openBrowser() {
                 const cdp = await page.createCDPSession();
                 await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
             }
-            await page.goto(`${origin}/index.html#${hash}`);
+            await page.goto(url);
+            return page;
+        },
+        // The page served, with the program of the hash running.
+        async page(hash) {
+            const page = await this.open(`${origin}/index.html#${hash}`);
             await page.waitForFunction(() => document.body.dataset.state === 'running');
             return page;
         },
@@ -147,4 +155,43 @@ export async function download(session, page) {
             throw new Error(`no download in ${session.downloads}: ${all}`);
         await new Promise((r) => setTimeout(r, 50));
     }
+}
+
+// What the program writes for the input, from the end-to-end tests' independent references.
+export function expected(name, input) {
+    try {
+        return execFileSync(process.env.PYTHON ?? 'python3', [join(here, 'expected.py'), name],
+            { input, maxBuffer: 1 << 30 });
+    } catch (error) {
+        if (error.status === 1)
+            return error.stdout;  // the input ends the program with a message
+        throw error;
+    }
+}
+
+// Waits until the terminal's last line ends with text: the program's prompt is shown.
+export async function prompted(page, text) {
+    await page.waitForFunction((t) => {
+        const buffer = window.konzole.term.buffer.active;
+        for (let i = buffer.length - 1; i >= 0; i--) {
+            const line = buffer.getLine(i).translateToString(true);
+            if (line !== '')
+                return line.endsWith(t);
+        }
+        return false;
+    }, { timeout: 20000, polling: 20 }, text);
+}
+
+export async function typeLine(page, text) {
+    await page.keyboard.type(text);
+    await page.keyboard.press('Enter');
+}
+
+// How the plot's caption of lobtab's table starts: the range (the last row's distance) and the
+// greatest height, read from the table.
+export function captionStart(table) {
+    const rows = [...table.toString().matchAll(/Vyska=(-?\d+\.\d\d) m, Vzdalenost = (-?\d+\.\d\d) m/g)];
+    const range = rows[rows.length - 1][2];
+    const highest = rows.map((r) => r[1]).reduce((a, b) => (Number(b) > Number(a) ? b : a));
+    return `Dolet ${range} m, největší výška ${highest} m `;
 }

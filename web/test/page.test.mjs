@@ -8,45 +8,13 @@
 // Environment: see browser.mjs; PYTHON (default python3) runs the references, SCREENSHOTS is
 // the folder for the screenshots (default: the page's build folder's parent, web-test/).
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { WEB_DIR, control, download, ended, openBrowser, paste, screen, type } from './browser.mjs';
+import { WEB_DIR, captionStart, control, download, ended, expected, openBrowser, paste, prompted, screen, type, typeLine } from './browser.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const SCREENSHOTS = process.env.SCREENSHOTS ?? join(WEB_DIR, '..', 'web-test');
 const BROWSER = process.env.BROWSER ?? 'chromium';
-
-function expected(name, input) {
-    try {
-        return execFileSync(process.env.PYTHON ?? 'python3', [join(here, 'expected.py'), name],
-            { input, maxBuffer: 1 << 30 });
-    } catch (error) {
-        if (error.status === 1)
-            return error.stdout;  // the input ends the program with a message
-        throw error;
-    }
-}
-
-// Waits until the terminal's last line ends with text: the program's prompt is shown.
-async function prompted(page, text) {
-    await page.waitForFunction((t) => {
-        const buffer = window.konzole.term.buffer.active;
-        for (let i = buffer.length - 1; i >= 0; i--) {
-            const line = buffer.getLine(i).translateToString(true);
-            if (line !== '')
-                return line.endsWith(t);
-        }
-        return false;
-    }, { timeout: 20000, polling: 20 }, text);
-}
-
-async function typeLine(page, text) {
-    await page.keyboard.type(text);
-    await page.keyboard.press('Enter');
-}
 
 let session;
 before(async () => {
@@ -85,11 +53,8 @@ describe('lobtab', () => {
         await page.waitForFunction(() => document.querySelector('.xterm-accessibility-tree').textContent
             .includes('T=1.50 s, Vyska=-0.43 m, Vzdalenost = 10.61 m.'), { timeout: 5000 });
 
-        const rows = [...want.toString().matchAll(/Vyska=(-?\d+\.\d\d) m, Vzdalenost = (-?\d+\.\d\d) m/g)];
-        const range = rows[rows.length - 1][2];
-        const highest = rows.map((r) => r[1]).reduce((a, b) => (Number(b) > Number(a) ? b : a));
         const caption = await page.$eval('#caption', (e) => e.textContent);
-        assert.match(caption, new RegExp(`^Dolet ${range.replace('.', '\\.')} m, největší výška ${highest.replace('.', '\\.')} m `));
+        assert.ok(caption.startsWith(captionStart(want)), caption);
         // The last point drawn is the last row: the marker sits at the end of the path.
         const [path, marker] = await page.evaluate(() => {
             const points = document.querySelector('#plot-svg .path').getAttribute('points').split(' ');

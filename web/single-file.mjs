@@ -1,0 +1,103 @@
+// Makes the page as one HTML file, which runs opened from a disk, a USB stick or an e-mail
+// attachment as well as from a server, from the page's built folder:
+//
+//     node web/single-file.mjs PAGE_FOLDER OUT_FILE
+//
+// Everything the page needs is put inside it: the style sheets as <style>, the page's modules
+// as one inline module whose imports are data: addresses (a page opened from a file may fetch
+// nothing beside it, in Chromium), the programs' modules as base64, the worker's code as text
+// for a classic worker made from a Blob (Chromium makes no module worker from one), the
+// licences as a data: download. The same folder gives the same bytes. It stops, naming what it
+// did not find, where the folder's files are not as this script knows them.
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const [folder, outFile] = process.argv.slice(2);
+if (folder === undefined || outFile === undefined) {
+    console.error('usage: node web/single-file.mjs PAGE_FOLDER OUT_FILE');
+    process.exit(2);
+}
+
+const read = (name) => readFileSync(join(folder, name), 'utf8');
+
+// Replaces what pattern matches in text, exactly count times (a page that changed shape
+// stops the script here, rather than giving a file that does not work).
+function replace(text, pattern, replacement, what, count = 1) {
+    let found = 0;
+    const result = text.replace(pattern, (...match) => {
+        found++;
+        return typeof replacement === 'function' ? replacement(...match) : replacement;
+    });
+    if (found !== count)
+        throw new Error(`${what}: found ${found} times in the page, not ${count}`);
+    return result;
+}
+
+// Text put inside a <script> or <style> element, which "</" followed by its name would end.
+function inElement(text, element, name) {
+    if (new RegExp(`</${element}`, 'i').test(text))
+        throw new Error(`${name} holds "</${element}": it cannot be put inside the page`);
+    return text;
+}
+
+// A module of the page with its own imports of the folder's modules made data: addresses,
+// which need no fetch beside the page; an address relative to a data: one means nothing, so
+// each imported module is made so first, in its turn.
+function inlined(name) {
+    const source = read(name).replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
+    const base = name.includes('/') ? name.slice(0, name.lastIndexOf('/') + 1) : '';
+    return source.replace(/^(import [^;]*? from )'\.\/([^']+)';$/gm, (_, head, path) =>
+        `${head}'data:text/javascript;base64,${Buffer.from(inlined(base + path)).toString('base64')}';`);
+}
+
+// The worker's modules as one classic script: wasi.js without its exports, then worker.js
+// without its import of it.
+function classicWorker() {
+    const wasi = replace(read('wasi.js'), /^export (?=(async )?function |const |class )/gm, '',
+        'wasi.js: its export', 1);
+    const worker = replace(read('worker.js'), /^import \{ runProgram \} from '\.\/wasi\.js';$/m, '',
+        "worker.js: its import of './wasi.js'");
+    if (/^\s*(import|export)\b/m.test(wasi + worker))
+        throw new Error('wasi.js or worker.js imports or exports more than this script knows to join');
+    return `${wasi}\n${worker}`;
+}
+
+let page = read('index.html');
+const programs = JSON.parse(page.match(/<script type="application\/json" id="programs">([^]*?)<\/script>/)[1]);
+
+page = replace(page, /<link rel="stylesheet" href="([^"]+)">/g,
+    (_, href) => `<style>\n${inElement(read(href), 'style', href)}</style>`, 'the style sheets', 2);
+page = replace(page, /<link rel="modulepreload" href="[^"]+">\n/g, '', 'the module preloads', 4);
+
+// The page's files from inside it: each program's module, and the worker's code, in elements
+// that are no script to run (their type is none a browser runs).
+const data = Object.keys(programs).map((name) =>
+    `<script type="application/octet-stream" id="${name}.wasm">${readFileSync(join(folder, `${name}.wasm`)).toString('base64')}</script>\n`);
+data.push(`<script type="text/plain" id="worker.js">${inElement(classicWorker(), 'script', 'the worker')}</script>\n`);
+page = replace(page, /<script id="files">[^]*?<\/script>\n/, () => `${data.join('')}<script id="files">
+// The page's files inside it: the modules as base64, the worker from its code as a Blob.
+if (konzoleCanRun) {
+  var konzoleFiles = (function () {
+    var text = function (id) { return document.getElementById(id).textContent; };
+    var workerCode = URL.createObjectURL(new Blob([text('worker.js')], { type: 'text/javascript' }));
+    return konzoleFilesFrom({
+      bytes: function (name) {
+        var base64 = atob(text(name + '.wasm'));
+        var bytes = new Uint8Array(base64.length);
+        for (var i = 0; i < base64.length; i++)
+          bytes[i] = base64.charCodeAt(i);
+        return Promise.resolve(bytes);
+      },
+      worker: function () { return new Worker(workerCode); },
+    });
+  })();
+}
+</script>
+`, 'the script of the page\'s files');
+page = replace(page, /<script type="module" src="page\.js" onerror="konzoleRefused\(\)"><\/script>/,
+    () => `<script type="module">\n${inElement(inlined('page.js'), 'script', 'page.js')}</script>`, 'the page\'s script');
+page = replace(page, /<a href="licences\.txt">/,
+    () => `<a href="data:text/plain;charset=utf-8;base64,${Buffer.from(read('licences.txt')).toString('base64')}" download="licences.txt">`,
+    'the link to licences.txt');
+
+writeFileSync(outFile, page);
