@@ -1,5 +1,6 @@
 #include "console.hpp"
 
+#include <cstdlib>
 #include <string>
 
 namespace kit {
@@ -16,6 +17,13 @@ Console::Console(std::string_view program)
       in(out, os::standard_input, input_block, &terminal_)
 {
     failure_.give_back_on_stop(&in);
+#ifdef _WIN32
+    // A window made for this program alone closes as the program ends, and the table or the
+    // message with it: it stays until Enter, however the program ends (the return from main
+    // and a failure's exit both run the exit handlers, after the last output).
+    if (os::console_is_own())
+        std::atexit([] { os::wait_for_enter("Stisknete Enter pro zavreni okna."); });
+#endif
 }
 
 void Console::fail(std::string_view why)

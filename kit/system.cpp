@@ -113,6 +113,39 @@ void seek_back(int fd, std::uint64_t count)
         _lseeki64(fd, -static_cast<long long>(count), SEEK_CUR);
 }
 
+bool console_is_own()
+{
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
+}
+
+void wait_for_enter(std::string_view text)
+{
+    // The console itself, wherever the standard streams lead.
+    const auto open_console = [](const wchar_t* name) {
+        return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    };
+    const HANDLE out = open_console(L"CONOUT$");
+    const HANDLE in = open_console(L"CONIN$");
+    if (out != INVALID_HANDLE_VALUE && in != INVALID_HANDLE_VALUE) {
+        // Keys pressed before the question are not its answer.
+        FlushConsoleInputBuffer(in);
+        CONSOLE_SCREEN_BUFFER_INFO screen;
+        DWORD n;
+        if (GetConsoleScreenBufferInfo(out, &screen) && screen.dwCursorPosition.X != 0)
+            WriteConsoleA(out, "\r\n", 2, &n, nullptr);
+        WriteConsoleA(out, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+        char typed[256];
+        while (ReadConsoleA(in, typed, sizeof typed, &n, nullptr) && n != 0 && std::memchr(typed, '\n', n) == nullptr) {
+        }
+    }
+    if (out != INVALID_HANDLE_VALUE)
+        CloseHandle(out);
+    if (in != INVALID_HANDLE_VALUE)
+        CloseHandle(in);
+}
+
 #else
 
 namespace {

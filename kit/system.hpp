@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace kit::os {
 
@@ -71,5 +72,17 @@ bool close(int fd);
 // Moves the position of a regular file or a block device `count` bytes back; does nothing to a
 // terminal, a pipe, a socket or a character device, which cannot give back what was read.
 void seek_back(int fd, std::uint64_t count);
+
+#ifdef _WIN32
+// Whether this process is the only one on its console: the console was made for it, as a
+// double-click in Explorer makes one, and its window closes as the program ends. (Under wine:
+// not through a pipe, which has no console; yes for `wine x.exe` on a terminal, where wine
+// makes a console for the program alone.)
+bool console_is_own();
+
+// Shows `text` in the console's window, on a line of its own, and waits there for Enter (or
+// for the console to go).
+void wait_for_enter(std::string_view text);
+#endif
 
 }  // namespace kit::os
