@@ -214,8 +214,9 @@ public:
     // Like "%d" for any 64-bit value.
     void integer(std::int64_t v) { put_alone({{}, Printer::integer}, Value(v)); }
 
-    // Like "%.Nf" with N = `decimals` (at most 16): correctly rounded from the exact binary
-    // value, ties to even, with the sign of the value even where the digits are all zero.
+    // Like "%.Nf" with N = `decimals` (at most 16) for a value below 2^128 in magnitude
+    // (to_fixed): correctly rounded from the exact binary value, ties to even, with the sign of
+    // the value even where the digits are all zero.
     void fixed(double v, int decimals) { put_alone({{}, Printer::fixed, decimals}, Value(v)); }
 
     // Writes everything held back; a failure stops the program.

@@ -1,6 +1,7 @@
-// The fixed-point formatters: hand-picked values whose rounding is known, and the quick ways
-// against the standard library's exact conversion, every float in a wide range and random
-// doubles beyond it.
+// The fixed-point formatters: hand-picked values whose rounding is known, and both against
+// the standard library's exact conversion: every float in a wide range (every float of all
+// with FIXED_ALL_FLOATS set), random doubles across the printer's range, and averages of
+// 32-bit numbers as posloupnost makes them.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -39,7 +40,7 @@ float float_of(std::uint32_t bits)
 }
 
 // Every `step`th float from `from` (inclusive) to `to` (exclusive), given by their bits, with
-// two decimals by both quick ways, and every 61st of them with each other count of decimals.
+// two decimals by both printers, and every 61st of them with each other count of decimals.
 void check_floats(std::uint32_t from, std::uint32_t to, std::uint32_t step = 1)
 {
     long wrong = 0;
@@ -51,19 +52,15 @@ void check_floats(std::uint32_t from, std::uint32_t to, std::uint32_t step = 1)
             ++wrong;
             ADD_FAILURE() << "float bits " << bits << ", to_fixed_2: " << float_2 << ", want " << library(v, 2);
         }
-        for (int decimals = 1; decimals <= 6; ++decimals) {
+        for (int decimals = 0; decimals <= kit::max_fixed_decimals; ++decimals) {
             if (decimals != 2 && bits % 61 != 0)
                 continue;
             char text[kit::max_fixed_chars];
-            const char* end = kit::to_fixed_quick(text, v, decimals);
-            // Quick for every float whose scaled value fits in 63 bits.
-            const bool must_be_quick = kit::rounded(std::fabs(v) * std::pow(10.0, decimals)) < 0x1p63;
-            if (end == nullptr && !must_be_quick)
-                end = kit::to_fixed(text, v, decimals);
-            if (end == nullptr || text_of(text, end) != library(v, decimals)) {
+            const std::string fixed = text_of(text, kit::to_fixed(text, v, decimals));
+            if (fixed != library(v, decimals)) {
                 ++wrong;
-                ADD_FAILURE() << "float bits " << bits << ", " << decimals << " decimals: "
-                              << (end == nullptr ? "not handled" : text_of(text, end)) << ", want " << library(v, decimals);
+                ADD_FAILURE() << "float bits " << bits << ", " << decimals << " decimals: " << fixed << ", want "
+                              << library(v, decimals);
             }
         }
     }
@@ -93,24 +90,36 @@ TEST(Fixed, RoundsTheExactBinaryValueWithTiesToEven)
         {37.5f, 2, "37.50"},
         {1e20, 2, "100000000000000000000.00"},
         {3.4028234663852886e38, 2, "340282346638528859811704183484516925440.00"},
+        {0x1p128 - 0x1p75, 1, "340282366920938425684442744474606501888.0"},  // the largest in range
+        {0x1p64, 0, "18446744073709551616"},                                 // past one word
+        {0x1p64 - 0x1p11, 0, "18446744073709549568"},
+        {1e19, 3, "10000000000000000000.000"},
+        {0x1p73 * 1953125, 0, "18446744073709551616000000000"},  // 2^64 10^9: nine zeros below
         {-2147483648.0, 6, "-2147483648.000000"},
+        {2.0 / 3.0, 6, "0.666667"},
+        {-2147483647.5, 0, "-2147483648"},  // ties to even without decimals
+        {0.5, 0, "0"},
+        {1.5, 0, "2"},
+        {0.9999999, 6, "1.000000"},  // a carry into the whole part
+        {0x1.fffffffffffffp-1, 16, "0.9999999999999999"},
+        {4.9406564584124654e-324, 16, "0.0000000000000000"},
+        {-std::numeric_limits<double>::infinity(), 2, "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), 2, "nan"},
     };
-    // The writer's "%.Nf" (to_fixed), its quick way where that takes the value, and for a
-    // float's two decimals the integer way of lobtab's rows.
+    // The writer's "%.Nf" (to_fixed), and for a float's two decimals the integer way of
+    // lobtab's rows.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         char text[kit::max_fixed_chars];
         EXPECT_EQ(text_of(text, kit::to_fixed(text, c.value, c.decimals)), c.text);
-        if (const char* quick = kit::to_fixed_quick(text, c.value, c.decimals)) {
-            EXPECT_EQ(text_of(text, quick), c.text);
-        }
+        EXPECT_EQ(library(c.value, c.decimals), c.text);  // the cases themselves
         if (const float single = kit::rounded(static_cast<float>(c.value)); c.decimals == 2 && single == c.value) {
             EXPECT_EQ(text_of(text, kit::to_fixed_2(text, single)), c.text);
         }
     }
 }
 
-TEST(QuickFixed, MatchesTheLibraryForEveryFloatInAWideRange)
+TEST(Fixed, MatchesTheLibraryForEveryFloatInAWideRange)
 {
     if (std::getenv("FIXED_ALL_FLOATS") != nullptr) {
         check_floats(0, 0x7f800000);
@@ -130,7 +139,7 @@ TEST(QuickFixed, MatchesTheLibraryForEveryFloatInAWideRange)
     check_floats(bits_of(-0x1p-7f), bits_of(-0x1p-7f) + 3000000, sample_stride);
 }
 
-TEST(QuickFixed, TwoDecimalsOfAFloatAtTheEdgesOfTheIntegerWay)
+TEST(Fixed, TwoDecimalsOfAFloatAtTheEdgesOfTheIntegerWay)
 {
     const float edges[] = {
         0x1p57f,                        // the first float that the library writes
@@ -166,31 +175,33 @@ TEST(QuickFixed, TwoDecimalsOfAFloatAtTheEdgesOfTheIntegerWay)
     }
 }
 
-TEST(QuickFixed, MatchesTheLibraryForRandomDoubles)
+// Doubles of every exponent in the printer's range, most of them everyday ones, with every
+// count of decimals; and averages of 32-bit numbers, the quotient of a sum and a count rounded
+// to double, as posloupnost prints them.
+TEST(Fixed, MatchesTheLibraryForRandomDoublesAndAverages)
 {
     std::mt19937_64 rng(4);
-    long handled = 0, wrong = 0;
-    for (int i = 0; i < 2000000 && wrong < 10; ++i) {
-        std::uint64_t bits = rng();
-        if (i % 2 == 0)  // most of them in the range of everyday values
-            bits = (bits & 0x800fffffffffffffu) | static_cast<std::uint64_t>(1023 - 30 + static_cast<int>(rng() % 70)) << 52;
+    long wrong = 0;
+    const auto check = [&](double v, int decimals) {
+        char text[kit::max_fixed_chars];
+        const std::string fixed = text_of(text, kit::to_fixed(text, v, decimals));
+        if (fixed != library(v, decimals) && ++wrong <= 10)
+            ADD_FAILURE() << "double " << std::hexfloat << v << ", " << decimals << " decimals: " << fixed
+                          << ", want " << library(v, decimals);
+    };
+    for (int i = 0; i < 2000000 / static_cast<int>(sample_stride) && wrong < 10; ++i) {
+        const int top = i % 2 == 0 ? 1023 - 30 + static_cast<int>(rng() % 70) : static_cast<int>(rng() % (1023 + 128));
+        const std::uint64_t bits = (rng() & 0x800fffffffffffffu) | static_cast<std::uint64_t>(top) << 52;
         double v;
         std::memcpy(&v, &bits, sizeof v);
-        if (!std::isfinite(v))
-            continue;
-        const int decimals = 1 + static_cast<int>(rng() % 6);
-        char text[kit::max_fixed_chars];
-        const char* quick = kit::to_fixed_quick(text, v, decimals);
-        if (quick != nullptr) {
-            ++handled;
-            if (text_of(text, quick) != library(v, decimals)) {
-                ++wrong;
-                ADD_FAILURE() << "double bits " << bits << ", " << decimals << " decimals: " << text_of(text, quick);
-            }
-        }
-        EXPECT_EQ(text_of(text, kit::to_fixed(text, v, decimals)), library(v, decimals));
+        check(v, static_cast<int>(rng() % (kit::max_fixed_decimals + 1)));
+
+        const auto sum = static_cast<std::int64_t>(rng() % (std::uint64_t{1} << 40)) - (std::int64_t{1} << 39);
+        const auto count = static_cast<std::int64_t>(1 + rng() % (i % 3 == 0 ? 1000 : std::uint64_t{1} << 40));
+        const double average = (kit::Extended(sum) / kit::Extended(count)).to_double();
+        if (std::fabs(average) <= 0x1p31)
+            check(average, 6);
     }
-    EXPECT_GT(handled, 300000);  // the quick way is the usual one, not a rare one
 }
 
 }  // namespace
