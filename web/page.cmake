@@ -28,7 +28,7 @@ endforeach()
 
 set(out ${CMAKE_BINARY_DIR}/web)
 set(outputs)
-foreach(f page.js line_discipline.js plot.js worker.js wasi.js style.css)
+foreach(f page.js cell_width.js line_discipline.js terminal_output.js plot.js worker.js wasi.js style.css)
   add_custom_command(OUTPUT ${out}/${f}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${f} ${out}/${f}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${f} VERBATIM)

@@ -3,8 +3,10 @@
 // (line_discipline.js), the program's standard output kept for the download,
 // and lobtab's trajectory drawn beside its table.
 import { Terminal } from './vendor/xterm/xterm.js';
+import { unicodeProvider } from './cell_width.js';
 import { LineDiscipline } from './line_discipline.js';
 import { Trajectory } from './plot.js';
+import { MESSAGE_COLOUR, PLAIN, TerminalOutput } from './terminal_output.js';
 
 // The page's files: the programs of the menu, their modules and the workers they run in, from
 // the page's start (index.html), which has them on their way already. It leaves them out where
@@ -24,7 +26,6 @@ for (const name of Object.keys(PROGRAMS)) {
 }
 const DEFAULT_PROGRAM = Object.keys(PROGRAMS)[0];
 const DOWNLOAD_LIMIT = 100 * 1024 * 1024;  // bytes of standard output kept for the download
-const IN_TERMINAL = 1 << 18;  // bytes handed to the terminal and not yet shown, at most
 
 const timing = {};  // when the worker's last message of each kind came
 const $ = (id) => document.getElementById(id);
@@ -35,57 +36,23 @@ const term = new Terminal({
     scrollback: 5000,
     convertEol: true,  // the programs end lines with a line feed alone
     screenReaderMode: true,
+    allowProposedApi: true,  // term.unicode, for the page's table of widths
     fontFamily: 'monospace',
     fontSize: 15,
     theme: { background: '#1d1f21', foreground: '#e0e0e0' },
 });
 term.open($('terminal'));
+// The terminal draws each character in the cells the line editing erases it by.
+term.unicode.register(unicodeProvider);
+term.unicode.activeVersion = unicodeProvider.version;
+const output = new TerminalOutput(term);
+const show = (data, onShown) => output.show(data, onShown);
+const whenShown = (callback) => output.whenShown(callback);
 const trajectory = new Trajectory($('plot-svg'), $('caption'));
 
-// --- The terminal's output: everything goes through one queue, so that an interrupt can drop
-// what is not yet shown, and the program waits (the worker's acknowledgements) while the
-// terminal is behind.
-
-let queue = [];  // [data, size, onShown]
-let inTerminal = 0;
-let column = 0;  // characters since the last line end, as the terminal will have it
+// The program waits (the worker's acknowledgements) while the terminal is behind; a message
+// starts on a line of its own.
 let lastWasMessage = false;
-
-function show(data, onShown = null) {
-    const size = data.length;
-    queue.push([data, size, onShown]);
-    if (typeof data === 'string') {
-        if (!data.startsWith('\x1b')) {  // the page's own colours move no cursor
-            for (const ch of data)
-                column = ch === '\n' ? 0 : ch === '\b' ? Math.max(column - 1, 0) : ch === '\t' ? column + 8 - column % 8 : column + 1;
-        }
-    } else {
-        const end = data.lastIndexOf(10);
-        let count = 0;
-        for (let i = end + 1; i < data.length; i++)
-            count += (data[i] & 0xc0) !== 0x80;  // UTF-8 lead bytes
-        column = end < 0 ? column + count : count;
-    }
-    pump();
-}
-
-function pump() {
-    while (queue.length > 0 && inTerminal < IN_TERMINAL) {
-        const [data, size, onShown] = queue.shift();
-        inTerminal += size;
-        term.write(data, () => {
-            inTerminal -= size;
-            if (onShown !== null)
-                onShown();
-            pump();
-        });
-    }
-}
-
-// Where everything that is queued has been shown.
-function whenShown(callback) {
-    show('', callback);
-}
 
 // --- The program that runs.
 
@@ -140,16 +107,22 @@ async function start(name) {
     $('plot').hidden = !program.plot;
     $('cut').hidden = true;
     $('rerun').hidden = true;
-    queue = [];
-    column = 0;
+    output.restart();
     lastWasMessage = false;
-    term.reset();
     trajectory.reset();
     const current = { name, worker: null, running: true, discipline: null, output: new Output() };
+    const typedAhead = [];  // lines ended while the module loads
+    current.send = (lines) => {
+        if (current.worker === null) {
+            for (const line of lines)
+                typedAhead.push(line);
+        } else
+            current.worker.postMessage({ type: 'input', lines }, [lines[0].buffer]);
+    };
     current.discipline = new LineDiscipline({
         echo: (text) => show(text),
-        column: () => column,
-        handOver: (lines) => current.worker.postMessage({ type: 'input', lines }),
+        column: () => output.column(),
+        handOver: current.send,
         interrupt,
     });
     session = current;
@@ -166,8 +139,8 @@ async function start(name) {
             ended(127, `Program se nepodařilo načíst: ${error.message}`);
         return;
     }
-    if (session !== current)
-        return;
+    if (session !== current || !current.running)
+        return;  // another program was chosen, or Ctrl+C came, while it loaded
     const worker = files.worker();
     current.worker = worker;
     worker.onmessage = ({ data }) => {
@@ -185,12 +158,12 @@ async function start(name) {
                 show(data.bytes, ack);
             } else {
                 // A message stands out, and starts on a line of its own.
-                if (!lastWasMessage && column !== 0)
+                if (!lastWasMessage && output.column() !== 0)
                     show('\n');
                 lastWasMessage = true;
-                show('\x1b[1;31m');
+                show(MESSAGE_COLOUR);
                 show(data.bytes, ack);
-                show('\x1b[0m');
+                show(PLAIN);
             }
             break;
         }
@@ -215,20 +188,27 @@ async function start(name) {
             ended(127, `Program se nepodařilo spustit: ${event.message}`);
     };
     worker.postMessage({ type: 'start', module });
+    if (typedAhead.length > 0)
+        worker.postMessage({ type: 'input', lines: typedAhead });
     document.body.dataset.state = 'running';
     setStatus('Program běží.');
 }
 
-// Ctrl-C: the program is stopped at once, and what it wrote that is not yet shown is dropped.
-function interrupt() {
+// Ctrl+C (and Ctrl+\\): the program is stopped at once, and what it wrote that is not yet
+// shown is dropped.
+const STOPPED = {
+    130: 'Program byl přerušen (Ctrl+C), návratový kód 130.',
+    131: 'Program byl ukončen (Ctrl+\\), návratový kód 131.',
+};
+function interrupt(status, echo) {
     const current = session;
     current.worker?.terminate();
     current.running = false;
-    queue = [];
-    show('^C\n');
+    output.drop();
+    show(`${echo}\n`);
     whenShown(() => {
         if (session === current)
-            ended(130, 'Program byl přerušen (Ctrl+C), návratový kód 130.');
+            ended(status, STOPPED[status]);
     });
 }
 
@@ -236,11 +216,43 @@ function interrupt() {
 // discipline of the program that runs.
 
 // Types text into the terminal as keys would (Enter is "\r", Ctrl+C "\x03", Ctrl+D "\x04").
+// Keys typed while the module loads are kept for the program.
 function typeKeys(text) {
-    if (session !== null && session.running && session.worker !== null)
+    if (session !== null && session.running)
         session.discipline.feed(text);
 }
 term.onData(typeKeys);
+
+// Text that comes without keys and without a composition (a phone keyboard's suggestion,
+// dictation): the terminal in its screen-reader mode does not take it, so it is typed here,
+// unless a key is down (then the terminal takes what the key makes).
+let keyDown = false;
+term.textarea.addEventListener('keydown', () => { keyDown = true; }, { capture: true });
+term.textarea.addEventListener('keyup', () => { keyDown = false; }, { capture: true });
+term.textarea.addEventListener('input', (event) => {
+    if (event.inputType === 'insertText' && event.data && !event.isComposing && !keyDown) {
+        term.textarea.value = '';
+        typeKeys(event.data);
+    }
+}, { capture: true });
+
+// Keys the page takes before the terminal: Shift+Tab leaves the terminal (the browser moves
+// the focus on, nothing is typed); Ctrl+C with text selected, and Ctrl+Shift+C, copy it (the
+// terminal's copy handler puts the selection on the clipboard), and stop nothing.
+term.attachCustomKeyEventHandler((event) => {
+    if (event.key === 'Tab' && event.shiftKey)
+        return false;
+    const copy = event.code === 'KeyC' && event.ctrlKey && !event.altKey && !event.metaKey
+        && (event.shiftKey || term.hasSelection());
+    if (copy) {
+        if (event.type === 'keydown') {
+            event.preventDefault();
+            document.execCommand('copy');
+        }
+        return false;
+    }
+    return true;
+});
 
 // --- The page's controls.
 

@@ -23,7 +23,9 @@ let lastSent = performance.now();
 let unshown = 0;
 let caughtUp = null;  // resolves the program's wait for the page
 
-const input = [];  // lines handed over and not yet read
+// The lines handed over and not yet read: input[next] on. A paste may bring a million.
+let input = [];
+let next = 0;
 let inputArrived = null;
 
 function send() {
@@ -66,15 +68,19 @@ function write(fd, bytes) {
 function read(size) {
     send();
     const take = () => {
-        const line = input[0];
+        const line = input[next];
         if (line.length <= size) {
-            input.shift();
+            input[next++] = null;
+            if (next === input.length) {
+                input = [];
+                next = 0;
+            }
             return line;
         }
-        input[0] = line.subarray(size);
+        input[next] = line.subarray(size);
         return line.subarray(0, size);
     };
-    if (input.length > 0)
+    if (next < input.length)
         return take();
     return new Promise((resolve) => { inputArrived = () => resolve(take()); });
 }
@@ -82,7 +88,8 @@ function read(size) {
 onmessage = async ({ data }) => {
     switch (data.type) {
     case 'input':
-        input.push(...data.lines);
+        for (const line of data.lines)
+            input.push(line);
         if (inputArrived !== null) {
             const wake = inputArrived;
             inputArrived = null;

@@ -1,0 +1,177 @@
+// What the page writes to its terminal: the program's output, the echo of what is typed and
+// the page's own marks, in one queue, in order.
+//
+// The terminal parses every byte it is given, and a long table comes faster than it draws.
+// It keeps only its scrollback and its screen, so once the queue holds more whole lines than
+// those, everything before the last of them would scroll out of the terminal unseen: it is not
+// given to the terminal at all, a line end stands in for it, and what the terminal then shows
+// is what it would have shown. Its screen, its scrollback and everything else the page keeps
+// (the download, the plot) stay as they were.
+//
+// show(data, onShown): onShown is called once data is in the terminal, or was left out and what
+// follows it is in the terminal.
+import { stringWidth } from './cell_width.js';
+
+// Bytes handed to the terminal and not yet parsed, at most: little, so that what is left when
+// a new program starts is parsed at once, before the terminal is drawn again.
+const IN_TERMINAL = 1 << 16;
+// Bytes of one write to the terminal, at most, so that the page stays responsive.
+const PIECE = 1 << 16;
+
+// The page's own colour for messages; the only state that leaving out lines may cut.
+export const MESSAGE_COLOUR = '\x1b[1;31m';
+export const PLAIN = '\x1b[0m';
+
+const decoder = new TextDecoder();
+
+function countLineEnds(data) {
+    let n = 0;
+    if (typeof data === 'string') {
+        for (let i = data.indexOf('\n'); i >= 0; i = data.indexOf('\n', i + 1))
+            n++;
+    } else {
+        for (let i = data.indexOf(10); i >= 0; i = data.indexOf(10, i + 1))
+            n++;
+    }
+    return n;
+}
+
+export class TerminalOutput {
+    constructor(term) {
+        this.term = term;
+        this.queue = [];  // {data, lines, onShown: [callbacks]}
+        this.lines = 0;   // line ends in the queue
+        this.inTerminal = 0;
+        this.cells = 0;   // cells since the last line end, as the terminal will have them
+        this.colour = PLAIN;
+    }
+
+    // The lines the terminal keeps: its screen and its scrollback.
+    kept() {
+        return this.term.rows + this.term.options.scrollback;
+    }
+
+    // The cursor's column in its row once everything queued is shown (a row too long for the
+    // terminal wraps to the next).
+    column() {
+        return this.cells % this.term.cols;
+    }
+
+    show(data, onShown = null) {
+        if (data === MESSAGE_COLOUR || data === PLAIN) {
+            this.colour = data;
+        } else {
+            this.follow(data);
+        }
+        const lines = countLineEnds(data);
+        this.queue.push({ data, lines, onShown: onShown === null ? [] : [onShown] });
+        this.lines += lines;
+        if (this.lines > this.kept())
+            this.leaveOut();
+        this.pump();
+    }
+
+    whenShown(callback) {
+        this.show('', callback);
+    }
+
+    // What is not yet handed to the terminal is dropped (Ctrl+C: it is never shown).
+    drop() {
+        this.queue = [];
+        this.lines = 0;
+    }
+
+    // A new program: nothing of the last one's output is shown any more, and the terminal
+    // starts afresh after the little it was handed already.
+    restart() {
+        this.drop();
+        this.cells = 0;
+        this.colour = PLAIN;
+        this.queue.push({ data: '\x1bc', lines: 0, onShown: [] });
+        this.pump();
+    }
+
+    // The cursor's column after data: the cells since its last line end.
+    follow(data) {
+        const text = typeof data === 'string' ? data : null;
+        const end = text !== null ? text.lastIndexOf('\n') : data.lastIndexOf(10);
+        const tail = text !== null ? text.slice(end + 1) : decoder.decode(data.subarray(end + 1));
+        if (end >= 0)
+            this.cells = 0;
+        // A tab and a backspace (the echo's) move the cursor within the row.
+        const moves = /[\t\b]/g;
+        let at = 0;
+        for (let move = moves.exec(tail); move !== null; move = moves.exec(tail)) {
+            this.cells += stringWidth(tail.slice(at, move.index));
+            if (move[0] === '\t')
+                this.cells += 8 - this.column() % 8;
+            else if (this.column() > 0)
+                this.cells--;
+            at = move.index + 1;
+        }
+        this.cells += stringWidth(tail.slice(at));
+    }
+
+    // Leaves out of the queue everything before its last kept() lines, with a line end in its
+    // place (and the message colour, if it was on there).
+    leaveOut() {
+        let need = this.kept();
+        let i = this.queue.length - 1;
+        for (; i >= 0 && need >= this.queue[i].lines; i--)
+            need -= this.queue[i].lines;
+        if (i < 0)
+            return;
+        // The item where the cut falls: kept from after its (need+1)-th line end from the end.
+        const item = this.queue[i];
+        const { data } = item;
+        let at = data.length;
+        for (let k = 0; k <= need; k++)
+            at = typeof data === 'string' ? data.lastIndexOf('\n', at - 1) : data.lastIndexOf(10, at - 1);
+        const rest = typeof data === 'string' ? data.slice(at + 1) : data.subarray(at + 1);
+        let colour = PLAIN;
+        const callbacks = [];
+        for (let j = 0; j < i; j++) {
+            const left = this.queue[j];
+            if (left.data === MESSAGE_COLOUR || left.data === PLAIN)
+                colour = left.data;
+            callbacks.push(...left.onShown);
+        }
+        // The colour within the cut item: the page's colours are items of their own.
+        const standIn = { data: colour === MESSAGE_COLOUR ? `\n${MESSAGE_COLOUR}` : '\n', lines: 1, onShown: callbacks };
+        item.data = rest;
+        item.lines = need;
+        this.queue.splice(0, i, standIn);
+        this.lines = this.queue.reduce((sum, q) => sum + q.lines, 0);
+    }
+
+    pump() {
+        while (this.queue.length > 0 && this.inTerminal < IN_TERMINAL) {
+            const item = this.queue[0];
+            let { data } = item;
+            let last = true;
+            if (data.length > PIECE) {
+                // Split where the terminal's decoders carry on (a UTF-8 sequence or a
+                // surrogate pair may be cut: the terminal keeps its first part).
+                const piece = typeof data === 'string' ? data.slice(0, PIECE) : data.subarray(0, PIECE);
+                item.data = typeof data === 'string' ? data.slice(PIECE) : data.subarray(PIECE);
+                const pieceLines = countLineEnds(piece);
+                item.lines -= pieceLines;
+                this.lines -= pieceLines;
+                data = piece;
+                last = false;
+            } else {
+                this.queue.shift();
+                this.lines -= item.lines;
+            }
+            const size = data.length;
+            const callbacks = last ? item.onShown : [];
+            this.inTerminal += size;
+            this.term.write(data, () => {
+                this.inTerminal -= size;
+                for (const callback of callbacks)
+                    callback();
+                this.pump();
+            });
+        }
+    }
+}
