@@ -11,7 +11,13 @@
 // system's headless Chromium (CHROMIUM), as in the page's tests. Not run in CI.
 import { openBrowser } from '../web/test/browser.mjs';
 
-const ROUNDS = Number(process.argv[2] ?? 7);
+// node bench/web.mjs [--judge] [--today FOLDER] [ROUNDS]: --judge makes the exit status say
+// whether every target is met; --today names the page folder of commit 36a5482 ("today's
+// page"), built, for the first prompt's comparison.
+const args = process.argv.slice(2);
+const JUDGE = args.includes('--judge');
+const TODAY = args.includes('--today') ? args[args.indexOf('--today') + 1] : null;
+const ROUNDS = Number(args.find((a, i) => /^\d+$/.test(a) && args[i - 1] !== '--today') ?? 9);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const session = await openBrowser();
@@ -130,3 +136,110 @@ console.log(`    the plot (parsing and drawing):       ${part('plot')}`);
 console.log(`  floor, one write to a terminal:         ${floor.toFixed(0)}`);
 console.log(`  ratio: ${(total / floor).toFixed(2)} (target: at most 1.5)`);
 process.exitCode = total / floor <= 1.5 ? 0 : 1;
+
+// --- The first prompt: from navigation start, with the browser's cache disabled, to lobtab's
+// first prompt in the terminal's buffer, on loopback and over an emulated link of 100 ms
+// latency and 10 Mbit/s each way (Chromium's network conditions), the page served by
+// web/serve.mjs (compressed) and, with --today, today's page served as today's serve.mjs
+// served it (each file as it is), in alternating rounds. Targets: at most 120 ms on
+// loopback, 0.8 s over the link.
+
+const LINK = { offline: false, latency: 100, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 };
+const FIRST_PROMPT_TARGETS = { loopback: 120, link: 800 };
+
+// Today's server: every file of the folder as it is, with its type, nothing more.
+async function plainServer(folder) {
+    const { createServer } = await import('node:http');
+    const { readFile } = await import('node:fs/promises');
+    const { extname, join } = await import('node:path');
+    const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css', '.json': 'application/json' };
+    const server = createServer(async (request, response) => {
+        const path = new URL(request.url, 'http://x').pathname.replace(/\/$/, '/index.html');
+        try {
+            const bytes = await readFile(join(folder, path));
+            response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream', 'Content-Length': bytes.length });
+            response.end(bytes);
+        } catch {
+            response.writeHead(404).end();
+        }
+    });
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    return server;
+}
+
+// One visit: milliseconds from navigation start to the prompt in the buffer, and what was
+// transferred. The terminal's every parsed write is looked at, from the moment the page makes
+// it known (window.konzole, which both pages set before their program starts).
+async function firstPromptRun(browser, url, link) {
+    const page = await browser.newPage();
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    if (link)
+        await cdp.send('Network.emulateNetworkConditions', LINK);
+    let bytes = 0, requests = 0;
+    cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; requests++; });
+    await page.evaluateOnNewDocument(() => {
+        let konzole;
+        Object.defineProperty(window, 'konzole', {
+            configurable: true,
+            get: () => konzole,
+            set: (value) => {
+                konzole = value;
+                const parsed = value.term.onWriteParsed(() => {
+                    const b = value.term.buffer.active;
+                    if (b.getLine(b.baseY + b.cursorY).translateToString(true).endsWith('Zadej uhel hodu:')) {
+                        window.firstPrompt = performance.now();
+                        parsed.dispose();
+                    }
+                });
+            },
+        });
+    });
+    await page.goto(url);
+    await page.waitForFunction(() => window.firstPrompt !== undefined, { timeout: 30000, polling: 50 });
+    const ms = await page.evaluate(() => window.firstPrompt);
+    await page.close();
+    return { ms, bytes, requests };
+}
+
+async function firstPrompt() {
+    const session = await openBrowser();
+    const today = TODAY === null ? null : await plainServer(TODAY);
+    const pages = { page: `${session.origin}/` };
+    if (today !== null)
+        pages.today = `http://127.0.0.1:${today.address().port}/`;
+    const runs = {};
+    // One visit of each first, not counted: the server compresses each file at its first request.
+    for (const url of Object.values(pages))
+        await firstPromptRun(session.browser, url, false);
+    for (const link of [false, true]) {
+        for (let i = 0; i < ROUNDS; i++) {
+            for (const [name, url] of Object.entries(pages))
+                ((runs[`${name} ${link ? 'link' : 'loopback'}`] ??= [])).push(await firstPromptRun(session.browser, url, link));
+        }
+    }
+    await session.close();
+    today?.close();
+    const sorted = (xs) => [...xs].sort((a, b) => a - b);
+    console.log(`\nFirst prompt, navigation start to the prompt in the buffer, cache disabled, ${ROUNDS} alternating rounds (ms: median, min-max; KB transferred, requests):`);
+    let met = true;
+    for (const [key, list] of Object.entries(runs)) {
+        const ms = sorted(list.map((r) => r.ms));
+        const [name, where] = key.split(' ');
+        const target = name === 'page' ? FIRST_PROMPT_TARGETS[where] : null;
+        const m = median(ms);
+        if (target !== null && m > target)
+            met = false;
+        console.log(`  ${name === 'page' ? 'the page  ' : 'today\'s   '} ${where === 'link' ? '100 ms, 10 Mbit/s' : 'loopback         '}: ${m.toFixed(0)} (${ms[0].toFixed(0)}-${ms[ms.length - 1].toFixed(0)}), ${(median(list.map((r) => r.bytes)) / 1024).toFixed(0)} KB in ${median(list.map((r) => r.requests))}${target === null ? '' : `  (target: at most ${target})`}`);
+    }
+    for (const where of ['loopback', 'link']) {
+        if (runs[`today ${where}`])
+            console.log(`  ratio to today's, ${where}: ${(median(runs[`page ${where}`].map((r) => r.ms)) / median(runs[`today ${where}`].map((r) => r.ms))).toFixed(2)}`);
+    }
+    return met;
+}
+
+const firstPromptMet = await firstPrompt();
+if (JUDGE && !firstPromptMet)
+    process.exitCode = 1;

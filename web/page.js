@@ -141,7 +141,9 @@ async function start(name) {
     }
     if (session !== current || !current.running)
         return;  // another program was chosen, or Ctrl+C came, while it loaded
-    const worker = files.worker();
+    // The first program runs already, started by the page's start; any other starts here.
+    const early = files.started(name);
+    const worker = early?.worker ?? files.worker();
     current.worker = worker;
     worker.onmessage = ({ data }) => {
         if (session !== current || !current.running)
@@ -187,11 +189,15 @@ async function start(name) {
         if (session === current && current.running)
             ended(127, `Program se nepodařilo spustit: ${event.message}`);
     };
-    worker.postMessage({ type: 'start', module });
+    if (early === null)
+        worker.postMessage({ type: 'start', module });
     if (typedAhead.length > 0)
         worker.postMessage({ type: 'input', lines: typedAhead });
     document.body.dataset.state = 'running';
     setStatus('Program běží.');
+    // What the program said before the page took it over, as if it came now.
+    for (const event of early?.events ?? [])
+        (event.type === 'error' ? worker.onerror : worker.onmessage)(event);
 }
 
 // Ctrl+C (and Ctrl+\\): the program is stopped at once, and what it wrote that is not yet

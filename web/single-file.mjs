@@ -80,15 +80,24 @@ if (konzoleCanRun) {
   var konzoleFiles = (function () {
     var text = function (id) { return document.getElementById(id).textContent; };
     var workerCode = URL.createObjectURL(new Blob([text('worker.js')], { type: 'text/javascript' }));
+    var bytes = function (name) {
+      var base64 = atob(text(name + '.wasm'));
+      var decoded = new Uint8Array(base64.length);
+      for (var i = 0; i < base64.length; i++)
+        decoded[i] = base64.charCodeAt(i);
+      return decoded;
+    };
+    var worker = function () { return new Worker(workerCode); };
     return konzoleFilesFrom({
-      bytes: function (name) {
-        var base64 = atob(text(name + '.wasm'));
-        var bytes = new Uint8Array(base64.length);
-        for (var i = 0; i < base64.length; i++)
-          bytes[i] = base64.charCodeAt(i);
-        return Promise.resolve(bytes);
+      bytes: function (name) { return Promise.resolve(bytes(name)); },
+      worker: worker,
+      // Started by a message (a worker made from a Blob can fetch nothing on file://).
+      starting: function (name) {
+        var started = worker();
+        var module = bytes(name);
+        started.postMessage({ type: 'start', module: module }, [module.buffer]);
+        return started;
       },
-      worker: function () { return new Worker(workerCode); },
     });
   })();
 }

@@ -1,6 +1,9 @@
 // Runs one program in a worker, so that the page stays responsive however long it computes.
 //
-// page -> worker: {type: 'start', module}, then {type: 'input', lines} with the lines the
+// page -> worker: {type: 'start', module} (the compiled module, or its bytes, which the
+// worker compiles and answers with {type: 'module', module}, or {type: 'unloadable',
+// message} where it cannot; a worker named by a module's address starts it without being
+// asked), then {type: 'input', lines} with the lines the
 // terminal hands over (an empty one at Ctrl-D on an empty line: the end of the input), and
 // {type: 'ack', count} when count bytes of output have been shown.
 // worker -> page: {type: 'output', fd, bytes}, {type: 'exit', status} or {type: 'trap',
@@ -105,14 +108,41 @@ onmessage = async ({ data }) => {
         }
         break;
     case 'start':
-        try {
-            const status = await runProgram(data.module, { read, write });
-            send();
-            postMessage({ type: 'exit', status });
-        } catch (error) {
-            send();
-            postMessage({ type: 'trap', message: String(error && error.message || error) });
-        }
+        run(data.module);
         break;
     }
 };
+
+// Runs the program: module is its compiled module, or (the page's first program, whose module
+// the worker makes itself, off the page's thread while it makes the terminal) its bytes or
+// its file's address, sent back compiled for the page's later runs.
+async function run(module) {
+    if (!(module instanceof WebAssembly.Module)) {
+        try {
+            if (typeof module === 'string') {
+                const response = await fetch(module);
+                if (!response.ok)
+                    throw new Error(`${module}: ${response.status} ${response.statusText}`);
+                module = await response.arrayBuffer();
+            }
+            module = await WebAssembly.compile(module);
+        } catch (error) {
+            postMessage({ type: 'unloadable', message: String(error && error.message || error) });
+            return;
+        }
+        postMessage({ type: 'module', module });
+    }
+    try {
+        const status = await runProgram(module, { read, write });
+        send();
+        postMessage({ type: 'exit', status });
+    } catch (error) {
+        send();
+        postMessage({ type: 'trap', message: String(error && error.message || error) });
+    }
+}
+
+// A worker named by the address of a program's module starts it at once: a message from the
+// page would wait until the page's thread, busy making the terminal, passed it on.
+if (self.name !== '')
+    run(self.name);
