@@ -3,7 +3,6 @@
 // every failure, the range refusal, what a failure quotes, the line of a failure and how much
 // of the input is used up. The SWAR digit steps, on every eight bytes of the input, and the
 // 16-byte window, on every sixteen, against a plain reading of them.
-#include <fcntl.h>
 #include <signal.h>
 
 #include <cstdint>
@@ -14,9 +13,7 @@
 #include "feed.hpp"
 #include "kit/bits.hpp"
 #include "kit/digits.hpp"
-#include "kit/failure.hpp"
 #include "kit/input.hpp"
-#include "kit/output.hpp"
 #include "kit/wide.hpp"
 
 namespace {
@@ -175,13 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++data;
     --size;
     check_digit_steps(data, size);
-    static const int null = open("/dev/null", O_WRONLY);
-    static const kit::FailureReporter failure("fuzz");
-    static kit::OutputBlock output_block;
     static kit::InputBlock input_block;
-    kit::Writer sink(failure, null, output_block);
     Feed feed(data, size, chunk);
-    kit::Reader in(sink, feed.fd(), input_block);
+    kit::Reader in(feed.fd(), input_block);
     Reference ref{data, size};
 
     for (;;) {

@@ -3,24 +3,23 @@
 #include <cerrno>
 #include <cstring>
 
-#include "output.hpp"
 #include "system.hpp"
 #include "terminal_line.hpp"
 
 namespace kit {
 
-ByteSource::ByteSource(Writer& out, int fd, InputBlock& block, TerminalLine* terminal)
-    : out_(out), fd_(fd), terminal_(terminal), buffer_(block.bytes), pos_(start()), end_(start())
+ByteSource::ByteSource(int fd, InputBlock& block, Hook before_wait, TerminalLine* terminal)
+    : fd_(fd), before_wait_(before_wait), terminal_(terminal), buffer_(block.bytes), pos_(start()), end_(start())
 {
     *end_ = 0;
-    lines_.moved_to(start());
+    lines_.resume_at(start());
 }
 
 bool ByteSource::refill()
 {
     if (ended_)
         return false;
-    out_.before_read();
+    before_wait_();
     lines_.count_to(pos_);
     consumed_ += static_cast<std::uint64_t>(pos_ - start());
     if (pos_ != start())
@@ -28,7 +27,7 @@ bool ByteSource::refill()
     const auto kept = static_cast<std::size_t>(end_ - pos_);
     std::memmove(start(), pos_, kept);
     pos_ = start();
-    lines_.moved_to(start());
+    lines_.resume_at(start());
     end_ = start() + kept;
     std::int64_t n = os::read_some(fd_, end_, capacity - kept);
     if (n > 0 && terminal_ != nullptr)

@@ -6,12 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hook.hpp"
 #include "wide.hpp"
 
 namespace kit {
 
 class TerminalLine;
-class Writer;
 
 // How far a scanner may read past the bytes at hand: from any position up to and including
 // the end it may load this many bytes (a window), which the buffer always has room for. What
@@ -35,16 +35,15 @@ public:
         line_ = at(p);
         counted_ = p;
     }
-    // Moves to p, with no line end in [counted_, p).
-    void pass(const unsigned char* p) { counted_ = p; }
+    // Goes on from p without counting: [counted_, p) holds no line end, or the bytes from
+    // counted_ on have moved to p.
+    void resume_at(const unsigned char* p) { counted_ = p; }
     // Moves past a line end at p[-1], the only one in [counted_, p).
     void pass_line_end(const unsigned char* p)
     {
         ++line_;
         counted_ = p;
     }
-    // The bytes from counted_ on have moved to p.
-    void moved_to(const unsigned char* p) { counted_ = p; }
 
 private:
     std::int64_t line_ = 1;  // 64 bits on every platform: an input may have more than 2^31 lines
@@ -60,9 +59,9 @@ struct InputBlock {
 
 class ByteSource {
 public:
-    // `out` is made visible before every wait for input (Writer::before_read); `terminal`,
-    // where given, learns what was read, which a terminal has echoed.
-    ByteSource(Writer& out, int fd, InputBlock& block, TerminalLine* terminal);
+    // `before_wait` is called before every wait for input (to show what was written);
+    // `terminal`, where given, learns what was read, which a terminal has echoed.
+    ByteSource(int fd, InputBlock& block, Hook before_wait, TerminalLine* terminal);
     ByteSource(const ByteSource&) = delete;
     ByteSource& operator=(const ByteSource&) = delete;
 
@@ -92,8 +91,8 @@ public:
     void give_back();
 
 private:
-    Writer& out_;
     int fd_;
+    Hook before_wait_;
     TerminalLine* terminal_;
     bool ended_ = false;
     int error_ = 0;

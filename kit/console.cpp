@@ -14,9 +14,9 @@ InputBlock input_block;
 Console::Console(std::string_view program)
     : failure_(program, &terminal_),
       out(failure_, os::standard_output, output_block, &terminal_),
-      in(out, os::standard_input, input_block, &terminal_)
+      in(os::standard_input, input_block, Hook::to<&Writer::before_read>(out), &terminal_)
 {
-    failure_.give_back_on_stop(&in);
+    failure_.on_stop(Hook::to<&Reader::give_back>(in));
 #ifdef _WIN32
     // A window made for this program alone closes as the program ends, and the table or the
     // message with it: it stays until Enter, however the program ends (the return from main

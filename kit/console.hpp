@@ -10,6 +10,7 @@
 #include "failure.hpp"
 #include "input.hpp"
 #include "output.hpp"
+#include "system.hpp"
 #include "terminal_line.hpp"
 
 namespace kit {
@@ -36,8 +37,7 @@ public:
     Reader in;
 
     // Flushes what was written, gives back what was read ahead, says "<program>: <why>" on
-    // standard error, at the start of a line, and exits with status 1: the one way to stop,
-    // which a failed write takes too.
+    // standard error, at the start of a line, and exits with status 1.
     [[noreturn]] void fail(std::string_view why);
     // The same for the reader's last failure.
     [[noreturn]] void fail_read();

@@ -1,10 +1,8 @@
 #include "failure.hpp"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "input.hpp"
 #include "system.hpp"
 #include "terminal_line.hpp"
 
@@ -12,8 +10,7 @@ namespace kit {
 
 void FailureReporter::stop(std::string_view why) const
 {
-    if (input_ != nullptr)
-        input_->give_back();
+    on_stop_();
     // A write that a signal ended ends the program by that signal, with no message, now
     // that the rest of the input is back.
     os::end_by_caught_signal();
@@ -37,24 +34,6 @@ void FailureReporter::stop(std::string_view why) const
     os::write_all(os::standard_error, line, n);
     os::end_by_caught_signal();  // the message's own, where standard error is a closed pipe
     std::exit(1);
-}
-
-std::string describe_errno(int error)
-{
-    switch (error) {
-    case ENOSPC: return "na zarizeni neni misto";
-    case EPIPE: return "roura je uzavrena";
-    case EIO: return "chyba vstupu nebo vystupu";
-    case EISDIR: return "je to adresar";
-    case EBADF: return "neplatny popisovac souboru";
-    case EACCES:
-    case EPERM: return "pristup odepren";
-    case EFBIG: return "soubor je prilis velky";
-#ifdef EDQUOT
-    case EDQUOT: return "prekrocena kvota";
-#endif
-    default: return "chyba cislo " + std::to_string(error);
-    }
 }
 
 }  // namespace kit

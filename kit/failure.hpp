@@ -3,17 +3,18 @@
 // exit status 1.
 #pragma once
 
-#include <string>
 #include <string_view>
+
+#include "hook.hpp"
 
 namespace kit {
 
-class Reader;
 class TerminalLine;
 
-// Reports the failure that stops the program. Standard output is flushed (or has failed) by
-// the caller; the reporter gives back what the input read ahead, where the input can take it
-// back, so that whatever stops the program leaves the rest of a file to the next reader.
+// Reports the failure that stops the program: the one way to stop, which Console::fail and a
+// failed write (Writer::fail) both take. Standard output is flushed (or has failed) by
+// the caller; the reporter first calls its stop hook, which gives back what the input read
+// ahead, so that whatever stops the program leaves the rest of a file to the next reader.
 class FailureReporter {
 public:
     // `terminal` says whether a line end must go first (none when it is null).
@@ -24,19 +25,15 @@ public:
     FailureReporter(const FailureReporter&) = delete;
     FailureReporter& operator=(const FailureReporter&) = delete;
 
-    // The input whose read-ahead goes back when the program stops.
-    void give_back_on_stop(Reader* input) { input_ = input; }
+    // What is called first when the program stops: the input's give-back.
+    void on_stop(Hook hook) { on_stop_ = hook; }
 
     [[noreturn]] void stop(std::string_view why) const;
 
 private:
     std::string_view program_;
     const TerminalLine* terminal_;
-    Reader* input_ = nullptr;
+    Hook on_stop_;
 };
-
-// What an errno value means, in words for a message: the usual causes in Czech, any other
-// by its number.
-std::string describe_errno(int error);
 
 }  // namespace kit

@@ -1,6 +1,6 @@
 #include "input.hpp"
 
-#include "failure.hpp"
+#include "system.hpp"
 
 namespace kit {
 
@@ -51,10 +51,13 @@ std::string describe(const ReadFailure& failure)
     case ReadStatus::ok:  // never described: only a failed read is
         break;
     }
-    return "cteni standardniho vstupu selhalo: " + describe_errno(failure.error);
+    return "cteni standardniho vstupu selhalo: " + os::describe_errno(failure.error);
 }
 
-Reader::Reader(Writer& out, int fd, InputBlock& block, TerminalLine* terminal) : source_(out, fd, block, terminal) {}
+Reader::Reader(int fd, InputBlock& block, Hook before_wait, TerminalLine* terminal)
+    : source_(fd, block, before_wait, terminal)
+{
+}
 
 IntRead Reader::fail(ReadStatus status, unsigned char* p, const Found& found)
 {

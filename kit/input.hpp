@@ -8,7 +8,7 @@
 #include <string>
 
 #include "byte_source.hpp"
-#include "system.hpp"
+#include "hook.hpp"
 #include "wide.hpp"
 
 namespace kit {
@@ -81,7 +81,8 @@ constexpr bool is_byte_plus_constant()
 
 class Reader {
 public:
-    Reader(Writer& out, int fd, InputBlock& block, TerminalLine* terminal = nullptr);
+    // `before_wait` and `terminal` as for the ByteSource.
+    Reader(int fd, InputBlock& block, Hook before_wait = {}, TerminalLine* terminal = nullptr);
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
@@ -172,12 +173,12 @@ LineEnd Reader::each_run_of_line(Take&& take)
             return LineEnd::line_end;
         }
         source_.move_to(stop);
-        source_.lines().pass(stop);
+        source_.lines().resume_at(stop);
         if (!source_.refill()) {
             if (source_.pos() != source_.end()) {  // a carriage return that ends the input
                 take(static_cast<const unsigned char*>(source_.pos()), std::size_t{1});
                 source_.move_to(source_.pos() + 1);
-                source_.lines().pass(source_.pos());
+                source_.lines().resume_at(source_.pos());
             }
             if (source_.error() == 0)
                 return LineEnd::end_of_input;

@@ -55,7 +55,7 @@ void Writer::close()
 
 void Writer::fail(int error)
 {
-    failure_.stop("zapis na standardni vystup selhal: " + describe_errno(error));
+    failure_.stop("zapis na standardni vystup selhal: " + os::describe_errno(error));
 }
 
 }  // namespace kit

@@ -302,6 +302,24 @@ void seek_back(int fd, std::uint64_t count)
 
 #endif
 
+std::string describe_errno(int error)
+{
+    switch (error) {
+    case ENOSPC: return "na zarizeni neni misto";
+    case EPIPE: return "roura je uzavrena";
+    case EIO: return "chyba vstupu nebo vystupu";
+    case EISDIR: return "je to adresar";
+    case EBADF: return "neplatny popisovac souboru";
+    case EACCES:
+    case EPERM: return "pristup odepren";
+    case EFBIG: return "soubor je prilis velky";
+#ifdef EDQUOT
+    case EDQUOT: return "prekrocena kvota";
+#endif
+    default: return "chyba cislo " + std::to_string(error);
+    }
+}
+
 // The one loop of both platforms over their single writes.
 bool write_all(int fd, const void* data, std::size_t size)
 {

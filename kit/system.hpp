@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kit::os {
@@ -68,6 +69,10 @@ bool write_all(int fd, const void* data, std::size_t size);
 // Closes the descriptor; returns false with errno set where the system reports an error,
 // which some file systems keep for the close.
 bool close(int fd);
+
+// What an errno value means, in words for a message: the usual causes in Czech, any other
+// by its number.
+std::string describe_errno(int error);
 
 // Moves the position of a regular file or a block device `count` bytes back; does nothing to a
 // terminal, a pipe, a socket or a character device, which cannot give back what was read.

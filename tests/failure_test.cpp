@@ -1,39 +1,25 @@
-// The failure reporter's words for the system's errors.
+// The failure reporter alone: its stop hook first, then its one line on standard error, and
+// exit status 1.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <string>
-
 #include "kit/failure.hpp"
+#include "kit/hook.hpp"
+#include "kit/system.hpp"
 
 namespace {
 
-TEST(Errors, UsualCausesInWordsAndAnyOtherByItsNumber)
+#if GTEST_HAS_DEATH_TEST
+TEST(FailureReporterDeathTest, CallsItsHookThenSaysWhyAndExits)
 {
-    const struct {
-        int error;
-        const char* words;
-    } cases[] = {
-        {ENOSPC, "na zarizeni neni misto"},
-        {EPIPE, "roura je uzavrena"},
-        {EIO, "chyba vstupu nebo vystupu"},
-        {EISDIR, "je to adresar"},
-        {EBADF, "neplatny popisovac souboru"},
-        {EACCES, "pristup odepren"},
-        {EPERM, "pristup odepren"},
-        {EFBIG, "soubor je prilis velky"},
-#ifdef EDQUOT
-        {EDQUOT, "prekrocena kvota"},
-#endif
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(kit::describe_errno(c.error), c.words) << c.error;
-    // Appended rather than "..." + std::to_string(): GCC 12 for i686 takes that for an
-    // overlapping copy (-Wrestrict), wrongly.
-    std::string other = "chyba cislo ";
-    other += std::to_string(ENOENT);
-    EXPECT_EQ(kit::describe_errno(ENOENT), other);
-    EXPECT_EQ(kit::describe_errno(12345), "chyba cislo 12345");
+    struct GiveBack {
+        void note() { kit::os::write_all(kit::os::standard_error, "given back, ", 12); }
+    } input;
+    kit::os::set_binary_streams();  // as the console does: the line's own line end only
+    kit::FailureReporter failure("test");
+    failure.on_stop(kit::Hook::to<&GiveBack::note>(input));
+    // The line ends with CR LF on Windows.
+    EXPECT_EXIT(failure.stop("radek 1: why"), ::testing::ExitedWithCode(1), "^given back, test: radek 1: why\r?\n$");
 }
+#endif
 
 }  // namespace

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/hook.hpp"
 #include "kit/input.hpp"
-#include "kit/output.hpp"
-#include "kit/system.hpp"
 #include "test_io.hpp"
 
 namespace {
@@ -18,12 +17,8 @@ namespace {
 using kit::IntRead;
 using kit::LineEnd;
 using kit::ReadStatus;
-using test_io::fd_close;
-using test_io::fd_read;
 using test_io::Input;
-using test_io::Output;
 using test_io::OwnReader;
-using test_io::OwnWriter;
 
 // The rest of the input as the line reader sees it, each line end as '\n'.
 std::string rest_of(kit::Reader& in)
@@ -84,8 +79,7 @@ TEST(ReadInt, FollowsTheDecimalRulesAndLeavesTheRestUnread)
         for (const IntCase& c : int_cases) {
             SCOPED_TRACE("input \"" + c.input + "\", chunk " + std::to_string(chunk));
             Input input(c.input, chunk);
-            Output sink;
-            OwnReader in(sink.writer(), input.fd());
+            OwnReader in(input.fd());
             const IntRead read = in.read_int();
             EXPECT_EQ(read.status, c.status);
             if (c.status == ReadStatus::ok) {
@@ -99,8 +93,7 @@ TEST(ReadInt, FollowsTheDecimalRulesAndLeavesTheRestUnread)
 TEST(ReadInt, NumbersTheLinesAndSaysWhatItFound)
 {
     Input input("1\n2\n\n  x\n");
-    Output sink;
-    OwnReader in(sink.writer(), input.fd());
+    OwnReader in(input.fd());
     EXPECT_EQ(in.read_int().value, 1);
     EXPECT_EQ(in.read_int().value, 2);
     EXPECT_FALSE(in.read_int().ok());
@@ -112,8 +105,7 @@ TEST(ReadInt, CountsTheLinesBeforeAndAfterALineIsTotalled)
     // Found by fuzzing: the line end before a failure was lost when the rest of the line
     // was read next.
     Input input("\n\xc8\n");
-    Output sink;
-    OwnReader in(sink.writer(), input.fd());
+    OwnReader in(input.fd());
     EXPECT_FALSE(in.read_int().ok());
     EXPECT_EQ(in.failure().line, 2);
     EXPECT_EQ(digit_sum_of_line(in).sum, 0xc8 - 256 - 48);
@@ -144,8 +136,7 @@ TEST(ReadInt, DescribesEveryFailure)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         Input input(c.input);
-        Output sink;
-        OwnReader in(sink.writer(), input.fd());
+        OwnReader in(input.fd());
         EXPECT_EQ(in.read_int().value, 5);
         EXPECT_FALSE(in.read_int().ok());
         EXPECT_EQ(kit::describe(in.failure()), c.message);
@@ -164,8 +155,7 @@ TEST(ReadInt, CrossesBlockBoundariesWithoutLosingDigits)
     }
     for (std::size_t chunk : test_io::feeds({0, 4093})) {
         Input input(text, chunk);
-        Output sink;
-        OwnReader in(sink.writer(), input.fd());
+        OwnReader in(input.fd());
         for (std::int32_t v : expected) {
             const IntRead read = in.read_int();
             ASSERT_TRUE(read.ok());
@@ -175,43 +165,27 @@ TEST(ReadInt, CrossesBlockBoundariesWithoutLosingDigits)
     }
 }
 
-TEST(ReadInt, MakesWhatWasWrittenVisibleBeforeItWaits)
+TEST(ReadInt, CallsItsHookBeforeEveryWaitForInput)
 {
-    // To a pipe, as to a terminal, the prompt goes out before the read.
-#ifdef __wasi__
-    GTEST_SKIP() << "WASI has no pipe()";
-#else
-    int fds[2];
-    ASSERT_EQ(test_io::make_pipe(fds), 0);
-    Input input("7");
-    OwnWriter out(fds[1]);
-    OwnReader in(out.writer(), input.fd());
-    out.writer().print("prompt:");
+    // So that a prompt is seen while the program waits: once for each read of the input
+    // (the bytes, then their end), none once the input has ended.
+    struct Count {
+        int calls = 0;
+        void add() { ++calls; }
+    } waits;
+    Input input("7 8");
+    OwnReader in(input.fd(), kit::Hook::to<&Count::add>(waits));
+    EXPECT_EQ(waits.calls, 0);
     EXPECT_EQ(in.read_int().value, 7);
-    fd_close(fds[1]);  // what was not written by now never comes
-    char shown[16] = {};
-    EXPECT_EQ(fd_read(fds[0], shown, sizeof shown), 7);
-    EXPECT_STREQ(shown, "prompt:");
-    fd_close(fds[0]);
-#endif
-}
-
-TEST(ReadInt, HoldsBackWhatWasWrittenToAFile)
-{
-    // Nobody reads a file while the program waits; its bytes could reach the input first.
-    Input input("7");
-    Output out;
-    OwnReader in(out.writer(), input.fd());
-    out.writer().print("prompt:");
-    EXPECT_EQ(in.read_int().value, 7);
-    EXPECT_EQ(out.size_so_far(), 0);
-    EXPECT_EQ(out.text(), "prompt:");
+    EXPECT_EQ(waits.calls, 1);
+    EXPECT_EQ(in.read_int().value, 8);
+    EXPECT_EQ(in.read_int().status, ReadStatus::end_of_input);
+    EXPECT_EQ(waits.calls, 2);
 }
 
 TEST(ReadInt, ReportsAReadError)
 {
-    Output sink;
-    OwnReader in(sink.writer(), -1);
+    OwnReader in(-1);
     const IntRead read = in.read_int();
     EXPECT_EQ(read.status, ReadStatus::read_error);
     EXPECT_EQ(kit::describe(in.failure()).rfind("cteni standardniho vstupu selhalo: ", 0), 0u);
@@ -245,8 +219,7 @@ TEST(LineReading, FollowsTheTextStreamRules)
             SCOPED_TRACE("input \"" + c.input + "\", chunk " + std::to_string(chunk));
             {
                 Input input(c.input, chunk);
-                Output sink;
-                OwnReader in(sink.writer(), input.fd());
+                OwnReader in(input.fd());
                 std::vector<int> seen;
                 const kit::LineEnd end = in.each_run_of_line([&](const unsigned char* bytes, std::size_t n) {
                     for (std::size_t i = 0; i < n; ++i)
@@ -256,8 +229,7 @@ TEST(LineReading, FollowsTheTextStreamRules)
                 EXPECT_EQ(seen, c.chars);
             }
             Input input(c.input, chunk);
-            Output sink;
-            OwnReader in(sink.writer(), input.fd());
+            OwnReader in(input.fd());
             const LineSum total = digit_sum_of_line(in);
             std::int64_t sum = 0;
             for (int v : c.chars)
@@ -271,8 +243,7 @@ TEST(LineReading, FollowsTheTextStreamRules)
 TEST(LineReading, LeavesTheNextLineUnread)
 {
     Input input("12\n34\r\n5");
-    Output sink;
-    OwnReader in(sink.writer(), input.fd());
+    OwnReader in(input.fd());
     EXPECT_EQ(digit_sum_of_line(in).sum, 3);
     EXPECT_EQ(rest_of(in), "34\n5");
 }
@@ -291,8 +262,7 @@ TEST(LineReading, TotalsEveryByteOfALongLine)
         sum += (b < 128 ? b : b - 256) - 48;
     }
     Input input(line + "\nx");
-    Output sink;
-    OwnReader in(sink.writer(), input.fd());
+    OwnReader in(input.fd());
     const LineSum total = digit_sum_of_line(in);
     EXPECT_EQ(total.sum, sum);
     EXPECT_EQ(total.end, LineEnd::line_end);
@@ -300,8 +270,7 @@ TEST(LineReading, TotalsEveryByteOfALongLine)
 
 TEST(LineReading, ReportsAReadError)
 {
-    Output sink;
-    OwnReader in(sink.writer(), -1);
+    OwnReader in(-1);
     EXPECT_EQ(digit_sum_of_line(in).end, LineEnd::read_error);
     EXPECT_EQ(in.failure().status, ReadStatus::read_error);
 }

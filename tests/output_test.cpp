@@ -46,6 +46,29 @@ TEST(WriterDeathTest, ReportsAFailedClose)
 }
 #endif
 
+TEST(Writer, ShowsWhatWasWrittenBeforeAWaitExceptInAFile)
+{
+#ifndef __wasi__  // WASI has no pipe()
+    // To a pipe, as to a terminal, the prompt goes out before the program waits for input.
+    int fds[2];
+    ASSERT_EQ(test_io::make_pipe(fds), 0);
+    OwnWriter out(fds[1]);
+    out.writer().print("prompt:");
+    out.writer().before_read();
+    test_io::fd_close(fds[1]);  // what was not written by now never comes
+    char shown[16] = {};
+    EXPECT_EQ(test_io::fd_read(fds[0], shown, sizeof shown), 7);
+    EXPECT_STREQ(shown, "prompt:");
+    test_io::fd_close(fds[0]);
+#endif
+    // Nobody reads a file while the program waits; its bytes could reach the input first.
+    Output file;
+    file.writer().print("prompt:");
+    file.writer().before_read();
+    EXPECT_EQ(file.size_so_far(), 0);
+    EXPECT_EQ(file.text(), "prompt:");
+}
+
 TEST(Print, FillsTheConversionsInOrder)
 {
     Output out;

@@ -156,8 +156,8 @@ private:
 // A reader with a block of its own.
 class OwnReader : private std::unique_ptr<kit::InputBlock>, public kit::Reader {
 public:
-    OwnReader(kit::Writer& out, int fd)
-        : std::unique_ptr<kit::InputBlock>(std::make_unique<kit::InputBlock>()), kit::Reader(out, fd, **this)
+    explicit OwnReader(int fd, kit::Hook before_wait = {})
+        : std::unique_ptr<kit::InputBlock>(std::make_unique<kit::InputBlock>()), kit::Reader(fd, **this, before_wait)
     {
     }
 };
