@@ -167,18 +167,34 @@ async function plainServer(folder) {
     return server;
 }
 
-// One visit: milliseconds from navigation start to the prompt in the buffer, and what was
-// transferred. The terminal's every parsed write is looked at, from the moment the page makes
-// it known (window.konzole, which both pages set before their program starts).
-async function firstPromptRun(browser, url, link) {
+// What a server sends: its requests and their bodies' bytes, counted from now on.
+function counted(server) {
+    const count = { requests: 0, bytes: 0 };
+    server.prependListener('request', (request, response) => {
+        count.requests++;
+        for (const name of ['write', 'end']) {
+            const original = response[name].bind(response);
+            response[name] = (chunk, ...rest) => {
+                count.bytes += chunk?.length ?? 0;
+                return original(chunk, ...rest);
+            };
+        }
+    });
+    return count;
+}
+
+// One visit: milliseconds from navigation start to the prompt in the buffer, and what the
+// server sent for it (the page's requests and its worker's). The terminal's every parsed
+// write is looked at, from the moment the page makes it known (window.konzole, which both
+// pages set before their program starts).
+async function firstPromptRun(browser, url, count, link) {
     const page = await browser.newPage();
     const cdp = await page.createCDPSession();
     await cdp.send('Network.enable');
     await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
     if (link)
         await cdp.send('Network.emulateNetworkConditions', LINK);
-    let bytes = 0, requests = 0;
-    cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; requests++; });
+    count.requests = count.bytes = 0;
     await page.evaluateOnNewDocument(() => {
         let konzole;
         Object.defineProperty(window, 'konzole', {
@@ -199,6 +215,7 @@ async function firstPromptRun(browser, url, link) {
     await page.goto(url);
     await page.waitForFunction(() => window.firstPrompt !== undefined, { timeout: 30000, polling: 50 });
     const ms = await page.evaluate(() => window.firstPrompt);
+    const { requests, bytes } = count;
     await page.close();
     return { ms, bytes, requests };
 }
@@ -206,23 +223,23 @@ async function firstPromptRun(browser, url, link) {
 async function firstPrompt() {
     const session = await openBrowser();
     const today = TODAY === null ? null : await plainServer(TODAY);
-    const pages = { page: `${session.origin}/` };
+    const pages = { page: [`${session.origin}/`, counted(session.server)] };
     if (today !== null)
-        pages.today = `http://127.0.0.1:${today.address().port}/`;
+        pages.today = [`http://127.0.0.1:${today.address().port}/`, counted(today)];
     const runs = {};
     // One visit of each first, not counted: the server compresses each file at its first request.
-    for (const url of Object.values(pages))
-        await firstPromptRun(session.browser, url, false);
+    for (const [url, count] of Object.values(pages))
+        await firstPromptRun(session.browser, url, count, false);
     for (const link of [false, true]) {
         for (let i = 0; i < ROUNDS; i++) {
-            for (const [name, url] of Object.entries(pages))
-                ((runs[`${name} ${link ? 'link' : 'loopback'}`] ??= [])).push(await firstPromptRun(session.browser, url, link));
+            for (const [name, [url, count]] of Object.entries(pages))
+                ((runs[`${name} ${link ? 'link' : 'loopback'}`] ??= [])).push(await firstPromptRun(session.browser, url, count, link));
         }
     }
     await session.close();
     today?.close();
     const sorted = (xs) => [...xs].sort((a, b) => a - b);
-    console.log(`\nFirst prompt, navigation start to the prompt in the buffer, cache disabled, ${ROUNDS} alternating rounds (ms: median, min-max; KB transferred, requests):`);
+    console.log(`\nFirst prompt, navigation start to the prompt in the buffer, cache disabled, ${ROUNDS} alternating rounds (ms: median, min-max; KB of bodies sent, requests):`);
     let met = true;
     for (const [key, list] of Object.entries(runs)) {
         const ms = sorted(list.map((r) => r.ms));

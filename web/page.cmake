@@ -28,17 +28,31 @@ endforeach()
 
 set(out ${CMAKE_BINARY_DIR}/web)
 set(outputs)
-foreach(f page.js cell_width.js line_discipline.js terminal_output.js plot.js worker.js wasi.js style.css)
+# The page's own modules: page.js and what it imports. index.html preloads them all at once
+# (MODULE_PRELOADS, with the terminal's), rather than each when its importer has come.
+set(page_modules page.js cell_width.js line_discipline.js terminal_output.js plot.js)
+set(preloads ${page_modules})
+foreach(f ${page_modules} style.css)
   add_custom_command(OUTPUT ${out}/${f}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${f} ${out}/${f}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${f} VERBATIM)
   list(APPEND outputs ${out}/${f})
 endforeach()
+# The worker and the WASI layer it imports, joined into one classic script.
+find_program(NODE node REQUIRED)
+add_custom_command(OUTPUT ${out}/worker.js
+  COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/worker-script.mjs ${out}/worker.js
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/worker-script.mjs ${CMAKE_CURRENT_LIST_DIR}/worker.js ${CMAKE_CURRENT_LIST_DIR}/wasi.js
+  VERBATIM)
+list(APPEND outputs ${out}/worker.js)
 # The terminal's module as a .js file, as the page's own are, since a host's table of types may
 # not know .mjs.
 foreach(f lib/xterm.mjs css/xterm.css LICENSE)
   get_filename_component(name ${f} NAME)
-  string(REGEX REPLACE "[.]mjs$" ".js" name ${name})
+  if(name MATCHES "[.]mjs$")
+    string(REGEX REPLACE "[.]mjs$" ".js" name ${name})
+    list(APPEND preloads vendor/xterm/${name})
+  endif()
   add_custom_command(OUTPUT ${out}/vendor/xterm/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/${f} ${out}/vendor/xterm/${name}
     DEPENDS ${xterm}/${f} VERBATIM)
@@ -76,11 +90,12 @@ string(STRIP "${PROGRAMS_JSON}" PROGRAMS_JSON)
 # Inside a <script> element, where "</" could end it.
 string(REPLACE "<" "\\u003c" PROGRAMS_JSON "${PROGRAMS_JSON}")
 string(APPEND PROGRAMS_JSON "\n}")
+list(TRANSFORM preloads REPLACE "(.+)" "<link rel=\"modulepreload\" href=\"\\1\">")
+list(JOIN preloads "\n" MODULE_PRELOADS)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${out}/index.html @ONLY)
 list(APPEND outputs ${out}/index.html)
 
 # The page as one file, konzole.html, which runs opened from a disk as well as from a server.
-find_program(NODE node REQUIRED)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/konzole.html
   COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/single-file.mjs ${out} ${CMAKE_BINARY_DIR}/konzole.html
   DEPENDS ${outputs} ${CMAKE_CURRENT_LIST_DIR}/single-file.mjs VERBATIM)

@@ -5,9 +5,9 @@
 //
 // Everything the page needs is put inside it: the style sheets as <style>, the page's modules
 // as one inline module whose imports are data: addresses (a page opened from a file may fetch
-// nothing beside it, in Chromium), the programs' modules as base64, the worker's code as text
-// for a classic worker made from a Blob (Chromium makes no module worker from one), the
-// licences as a data: download. The same folder gives the same bytes. It stops, naming what it
+// nothing beside it, in Chromium), the programs' modules as base64, the worker's code (a
+// classic script, web/worker-script.mjs) as text for a worker made from a Blob, the licences
+// as a data: download. The same folder gives the same bytes. It stops, naming what it
 // did not find, where the folder's files are not as this script knows them.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -20,16 +20,17 @@ if (folder === undefined || outFile === undefined) {
 
 const read = (name) => readFileSync(join(folder, name), 'utf8');
 
-// Replaces what pattern matches in text, exactly count times (a page that changed shape
-// stops the script here, rather than giving a file that does not work).
+// Replaces what pattern matches in text, exactly count times, or at least once where count is
+// 'some' (a page that changed shape stops the script here, rather than giving a file that does
+// not work).
 function replace(text, pattern, replacement, what, count = 1) {
     let found = 0;
     const result = text.replace(pattern, (...match) => {
         found++;
         return typeof replacement === 'function' ? replacement(...match) : replacement;
     });
-    if (found !== count)
-        throw new Error(`${what}: found ${found} times in the page, not ${count}`);
+    if (count === 'some' ? found === 0 : found !== count)
+        throw new Error(`${what}: found ${found} times in the page, not ${count === 'some' ? 'at least once' : count}`);
     return result;
 }
 
@@ -50,30 +51,18 @@ function inlined(name) {
         `${head}'data:text/javascript;base64,${Buffer.from(inlined(base + path)).toString('base64')}';`);
 }
 
-// The worker's modules as one classic script: wasi.js without its exports, then worker.js
-// without its import of it.
-function classicWorker() {
-    const wasi = replace(read('wasi.js'), /^export (?=(async )?function |const |class )/gm, '',
-        'wasi.js: its export', 1);
-    const worker = replace(read('worker.js'), /^import \{ runProgram \} from '\.\/wasi\.js';$/m, '',
-        "worker.js: its import of './wasi.js'");
-    if (/^\s*(import|export)\b/m.test(wasi + worker))
-        throw new Error('wasi.js or worker.js imports or exports more than this script knows to join');
-    return `${wasi}\n${worker}`;
-}
-
 let page = read('index.html');
 const programs = JSON.parse(page.match(/<script type="application\/json" id="programs">([^]*?)<\/script>/)[1]);
 
 page = replace(page, /<link rel="stylesheet" href="([^"]+)">/g,
-    (_, href) => `<style>\n${inElement(read(href), 'style', href)}</style>`, 'the style sheets', 2);
-page = replace(page, /<link rel="modulepreload" href="[^"]+">\n/g, '', 'the module preloads', 4);
+    (_, href) => `<style>\n${inElement(read(href), 'style', href)}</style>`, 'the style sheets', 'some');
+page = replace(page, /<link rel="modulepreload" href="[^"]+">\n/g, '', 'the module preloads', 'some');
 
 // The page's files from inside it: each program's module, and the worker's code, in elements
 // that are no script to run (their type is none a browser runs).
 const data = Object.keys(programs).map((name) =>
     `<script type="application/octet-stream" id="${name}.wasm">${readFileSync(join(folder, `${name}.wasm`)).toString('base64')}</script>\n`);
-data.push(`<script type="text/plain" id="worker.js">${inElement(classicWorker(), 'script', 'the worker')}</script>\n`);
+data.push(`<script type="text/plain" id="worker.js">${inElement(read('worker.js'), 'script', 'worker.js')}</script>\n`);
 page = replace(page, /<script id="files">[^]*?<\/script>\n/, () => `${data.join('')}<script id="files">
 // The page's files inside it: the modules as base64, the worker from its code as a Blob.
 if (konzoleCanRun) {

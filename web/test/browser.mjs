@@ -40,6 +40,7 @@ export async function openBrowser() {
     });
     return {
         origin,
+        server,
         browser,
         requests,  // every address the pages asked for
         downloads,
