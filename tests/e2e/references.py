@@ -76,21 +76,59 @@ def posloupnost(data):
     return statistics(lo, hi, average(total, count)), None
 
 
-LOBTAB_ROW = re.compile(rb"T=-?\d+\.\d\d s, Vyska=(-?\d+\.\d\d) m, Vzdalenost = -?\d+\.\d\d m\.\n")
+LOBTAB_ROWS = re.compile(rb"(?:T=-?\d+\.\d\d s, Vyska=-?\d+\.\d\d m, Vzdalenost = -?\d+\.\d\d m\.\n)*")
+LOBTAB_LAST_HEIGHT = re.compile(rb"Vyska=(-?\d+\.\d\d) m, [^\n]*\n\Z")
+
+
+class LongTable:
+    """The judge of what lobtab printed after its prompts where the table is too long for the
+    model, fed piece by piece as it comes, so that a table of gigabytes is never held: rows
+    only, the last one at or below the launch height and no other (status 0); or the rows so
+    far and the message that the table would never end (status 1). `line_end` is the
+    program's."""
+
+    def __init__(self, line_end=b"\n"):
+        self._line_end = line_end
+        self._partial = b""  # a row not yet ended
+        self._rows = 0
+        self._last = None  # the height of the last row
+        self._well_formed = True
+        self._negative_before_last = False
+
+    def feed(self, piece):
+        """Takes the next piece of the output; returns False, so that it can be a `consume`
+        of Programs.run."""
+        data = self._partial + piece
+        cut = data.rfind(self._line_end) + len(self._line_end) if self._line_end in data else 0
+        body, self._partial = data[:cut].replace(self._line_end, b"\n"), data[cut:]
+        if not body:
+            return False
+        if self._last is not None and self._last.startswith(b"-"):
+            self._negative_before_last = True  # rows after one below the launch height
+        first_negative = body.find(b"Vyska=-")
+        last_row = body.rfind(b"\n", 0, len(body) - 1) + 1
+        if 0 <= first_negative < last_row:
+            self._negative_before_last = True
+        self._well_formed = self._well_formed and LOBTAB_ROWS.fullmatch(body) is not None
+        self._rows += body.count(b"\n")
+        last = LOBTAB_LAST_HEIGHT.search(body, last_row)
+        self._last = last.group(1) if last else None
+        return False
+
+    def verdict(self, status, stderr):
+        if not (self._well_formed and self._rows and not self._partial and self._last is not None):
+            return False
+        if status == 0:
+            return stderr == b"" and not self._negative_before_last and (
+                self._last.startswith(b"-") or self._last == b"0.00")
+        return status == 1 and b"nikdy neskoncila" in stderr
 
 
 def lobtab_long_table(rows, status, stderr):
-    """Whether rows, what lobtab printed after its prompts, is the form of a table: rows
-    only, the last one at or below the launch height and no other (status 0); or the rows so
-    far and the message that the table would never end (status 1)."""
-    heights = LOBTAB_ROW.findall(rows)
-    if len(LOBTAB_ROW.sub(b"", rows)) != 0 or not heights:
-        return False
-    if status == 0:
-        last = heights[-1]
-        return stderr == b"" and (last.startswith(b"-") or last == b"0.00") and all(
-            not h.startswith(b"-") for h in heights[:-1])
-    return status == 1 and b"nikdy neskoncila" in stderr
+    """LongTable's verdict on rows, the whole of what lobtab printed after its prompts."""
+    judge = LongTable()
+    judge.feed(rows)
+    return judge.verdict(status, stderr)
 
 
 def lobtab(data, longest=300):

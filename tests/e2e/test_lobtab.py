@@ -1,15 +1,14 @@
 """lobtab: short tables by hand, tables of many shapes against the exact model, bad input,
 and tables that are too long to hold."""
-import os
 import random
 import subprocess
 
 import pytest
 
+import lobtab_model
 import references
 from cases import cases
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 PROMPTS = "Zadej uhel hodu:Zadej pocatecni rychlost."
 ROW0 = "T=0.00 s, Vyska=0.00 m, Vzdalenost = 0.00 m.\n"
 
@@ -46,25 +45,6 @@ def test_short_table(programs, data, rows):
     programs.expect("lobtab", data, PROMPTS + ROW0 + rows)
 
 
-# The shape of two ordinary tables.
-
-@pytest.fixture(scope="module")
-def table_45_10(programs):
-    return programs.run("lobtab", b"45 10").stdout.decode()
-
-
-def test_45_10_has_15_rows_after_the_start(table_45_10):
-    assert len(table_45_10.splitlines()) == 16, table_45_10
-
-
-def test_45_10_reads_1_00_at_the_tenth_step(table_45_10):
-    assert table_45_10.splitlines()[10].startswith("T=1.00 s,"), table_45_10
-
-
-def test_45_10_ends_at_1_50(table_45_10):
-    assert table_45_10.splitlines()[-1] == "T=1.50 s, Vyska=-0.43 m, Vzdalenost = 10.61 m.", table_45_10
-
-
 def test_minus_30_minus_10_has_11_rows(programs):
     out = programs.run("lobtab", b"-30 -10").stdout.decode()
     lines = out.splitlines()
@@ -73,10 +53,12 @@ def test_minus_30_minus_10_has_11_rows(programs):
     assert lines[-1] == "T=1.10 s, Vyska=-0.44 m, Vzdalenost = -9.53 m.", out
 
 
-def test_72_206_needs_the_64_bit_significand(programs):
-    """A long table whose row at 37.5 s needs the 64-bit significand."""
-    with open(os.path.join(HERE, "lobtab_72_206.txt"), "rb") as f:
-        programs.expect("lobtab", "72\n206\n", iter(lambda: f.read(1 << 16), b""))
+def test_72_206_needs_the_64_bit_significand():
+    """The model row 72 206 tells the 64-bit significand from the 53-bit one: in a 53-bit
+    model its table differs in one row, at 37.5 s, the 375th step."""
+    wide, narrow = (lobtab_model.table(72, 206, bits).splitlines() for bits in (64, 53))
+    assert [(i, a, b) for i, (a, b) in enumerate(zip(wide, narrow)) if a != b] == [
+        (375, row("37.50", "449.25", "2387.16").rstrip("\n"), row("37.50", "449.26", "2387.16").rstrip("\n"))]
 
 
 def test_time_column_drifts_after_about_232_s(programs):
@@ -93,7 +75,9 @@ def model_pairs():
     """Tables of many shapes."""
     rng = random.Random(20261222)
     pairs = [(rng.randint(-400, 400), rng.randint(-60, 60)) for _ in range(60)]
-    return [(90, 1500)] + pairs + [(45, 100), (89, 150), (-135, -80), (30, 7), (60, 33), (1, 1000)]
+    # 45 10 is the quick start's; 72 206 needs the 64-bit significand (see below).
+    return [(90, 1500)] + pairs + [(45, 10), (72, 206), (45, 100), (89, 150), (-135, -80), (30, 7), (60, 33),
+                                   (1, 1000)]
 
 
 @pytest.mark.parametrize("alfa, V0", [pytest.param(a, v, id="model_%d_%d" % (a, v))
@@ -145,13 +129,19 @@ def test_bad_input(programs, data, stdout, message):
 
 
 def test_extreme_input_ends(programs):
-    """Extreme values that stay finite; the table is more than a gigabyte, so only its line
-    count and its end are kept."""
-    seen = {"lines": 0, "tail": b""}
+    """Extreme values that stay finite: a table of more than a gigabyte, too long for the
+    model, judged as it comes by the long-table reference."""
+    prompts, judge = references.lobtab(b"-2147483648 -2147483648")
+    assert judge == references.lobtab_long_table
+    table = references.LongTable(programs.lines(b"\n"))
+    start = b""
 
-    def count(chunk):
-        seen["lines"] += chunk.count(b"\n")
-        seen["tail"] = (seen["tail"] + chunk)[-200:]
+    def feed(chunk):
+        nonlocal start
+        if len(start) < len(prompts):
+            chunk = (start + chunk)
+            start, chunk = chunk[:len(prompts)], chunk[len(prompts):]
+        return table.feed(chunk)
 
-    programs.run("lobtab", b"-2147483648 -2147483648", consume=count)
-    assert seen["lines"] >= 2 and seen["tail"].endswith(programs.lines(b" m.\n")), seen["tail"]
+    r = programs.run("lobtab", b"-2147483648 -2147483648", consume=feed)
+    assert start == prompts and table.verdict(r.returncode, r.stderr), (r.returncode, r.stderr)

@@ -1,25 +1,14 @@
-// The powers of ten, and the software arithmetic's 128-bit product against the
-// compiler's own 128-bit arithmetic.
+// The software extended arithmetic's 128-bit product against the compiler's own 128-bit
+// arithmetic. (Its operations are checked against the hardware in extended_diff_test.cpp; the
+// powers of ten of bits.hpp check themselves when built.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iterator>
 #include <random>
 
-#include "kit/bits.hpp"
 #include "kit/soft_extended.hpp"
 
 namespace {
-
-TEST(PowersOfTen, AreEveryPowerThatSixtyFourBitsHold)
-{
-    std::uint64_t p = 1;
-    for (const std::uint64_t power : kit::powers_of_ten) {
-        EXPECT_EQ(power, p);
-        p *= 10;  // wraps after the last
-    }
-    EXPECT_GT(kit::powers_of_ten[std::size(kit::powers_of_ten) - 1], UINT64_MAX / 10);
-}
 
 #ifdef __SIZEOF_INT128__
 __extension__ typedef unsigned __int128 Product;
