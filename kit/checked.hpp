@@ -8,8 +8,8 @@ namespace kit {
 // Adds v to total; returns false, leaving total as it was, where the sum would leave 64 bits.
 // Where the compiler has an add that reports overflow, that is the one instruction's flag;
 // elsewhere the signs tell: both operands have one sign and the sum the other.
-// KIT_FORCE_PORTABLE_CHECKED takes the second way with any compiler (the soft preset builds
-// so, and the tests then run it).
+// KIT_FORCE_PORTABLE_CHECKED (CMake's FORCE_PORTABLE) takes the second way with any compiler
+// (the soft preset builds so, and the tests then run it).
 inline bool add_checked(std::int64_t& total, std::int64_t v)
 {
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(KIT_FORCE_PORTABLE_CHECKED)

@@ -25,8 +25,9 @@ def pytest_addoption(parser):
                     help="folder of the built programs (default: build/bin of the source tree)")
     group.addoption("--exe-suffix", default="", help="the executables' suffix, .exe on Windows")
     group.addoption("--emulator", default="", help="command that runs a cross-built program")
-    group.addoption("--crlf", action="store_true",
-                    help="the programs end lines with a carriage return and a line feed")
+    group.addoption("--windows", action="store_true",
+                    help="the programs are built for Windows: lines end with a carriage return and a line "
+                         "feed, Ctrl+Z ends the input, no POSIX signals, terminals or /dev/full")
     group.addoption("--programs", default="",
                     help="the programs, separated by commas (default: programs.txt of the build)")
     group.addoption("--wasi", action="store_true",
@@ -116,7 +117,7 @@ class Programs:
         self.bin_dir = config.getoption("bin_dir")
         self.exe_suffix = config.getoption("exe_suffix")
         self.emulator = shlex.split(config.getoption("emulator"))
-        self.crlf = config.getoption("crlf")
+        self.windows = config.getoption("windows")
         # Under WASI a program has no signals, so a closed pipe is a failed write, and no
         # terminal attributes, so where the cursor stands on a terminal is not known.
         self.wasi = config.getoption("wasi")
@@ -133,7 +134,7 @@ class Programs:
     def lines(self, text):
         """text with the program's line ends: a carriage return and a line feed on Windows."""
         text = latin1(text)
-        return text.replace(b"\n", b"\r\n") if self.crlf else text
+        return text.replace(b"\n", b"\r\n") if self.windows else text
 
     def run(self, program, data, *extra, consume=None, timeout=600):
         """Runs program with data (bytes, text, or an iterable of pieces) on standard input.
@@ -244,11 +245,11 @@ def programs(pytestconfig):
 @pytest.fixture
 def posix(programs):
     """For a test of what only a POSIX system has: signals, terminals, /dev/full."""
-    if programs.crlf:
+    if programs.windows:
         pytest.skip("needs a POSIX system")
 
 
 @pytest.fixture
 def windows(programs):
-    if not programs.crlf:
+    if not programs.windows:
         pytest.skip("the Windows build only")

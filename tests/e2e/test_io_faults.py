@@ -220,7 +220,7 @@ def test_a_closed_standard_output_in_words(programs, posix):
 def test_lobtab_to_a_closed_pipe(programs, sigpipe, status, message):
     """The reader has gone: ended by SIGPIPE with no message, or else the same words on
     every platform (under WASI always the words)."""
-    if sigpipe == signal.SIG_DFL and programs.crlf:
+    if sigpipe == signal.SIG_DFL and programs.windows:
         pytest.skip("SIGPIPE is POSIX's")
     if programs.wasi:  # no signals: a failed write, whatever SIGPIPE's disposition
         status, message = 1, b"lobtab: zapis na standardni vystup selhal: roura je uzavrena\n"

@@ -53,6 +53,6 @@ def test_random_bytes(programs):
     """Every byte value but the line end (and on Windows the Ctrl+Z that ends the input),
     across block boundaries, against a direct sum."""
     rng = random.Random(7)
-    line = bytes(rng.choice([b for b in range(256) if b != 10 and not (programs.crlf and b == 26)])
+    line = bytes(rng.choice([b for b in range(256) if b != 10 and not (programs.windows and b == 26)])
                  for _ in range(300_000))
     programs.expect("numfold", line + b"\r\n", "Zadejte cislo:numfold je %d" % references.digit_sum(line))
