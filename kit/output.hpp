@@ -60,12 +60,15 @@ struct FormatPiece {
 // Called at compile time only where a format does not fit its arguments: the call stops
 // the build, since the function is not constexpr.
 void format_does_not_fit_its_arguments();
+// The same where a format has more pieces than a Format holds (see Format::capacity).
+void format_has_too_many_pieces();
 
 // A format of Writer::print, compiled into pieces when the program is built and checked
 // against the types of its arguments: "%d" takes an integer, "%f" (six decimals) and "%.Nf"
 // (N a single digit) a float or a double, "%%" is a percent sign, and each '\n' becomes the
 // platform's line end. A format that does not fit, or that could write more than an output
-// block holds, does not build.
+// block holds, does not build; nor does one of more pieces than `capacity`, counted as where
+// line ends are CR LF, so that a format builds on every platform or on none.
 template <class... Args>
 class Format {
 public:
@@ -76,9 +79,18 @@ public:
         constexpr bool is_float[] = {false, std::is_same_v<Args, float>...};
         std::size_t used = 0;
         std::size_t from = 0;  // the start of the text that no piece has yet
+        // The pieces where a line end is CR LF, a piece of its own: the most of any platform,
+        // counted beside the pieces made; crlf_from is `from` there.
+        std::size_t crlf_pieces = 0, crlf_from = 0;
+        const auto crlf_piece_to = [&](std::size_t to, std::size_t next) {
+            crlf_pieces += to > crlf_from ? 1 : 0;
+            crlf_from = next;
+        };
         for (std::size_t i = 0; i < format.size();) {
             if (format[i] == '\n') {
                 ends_line_ = true;
+                crlf_piece_to(i, i + 1);
+                ++crlf_pieces;
                 if constexpr (os::crlf_line_ends) {
                     text_piece(format.substr(from, i - from));
                     text_piece("\r\n");
@@ -89,9 +101,11 @@ public:
                 ++i;
             } else if (i + 1 < format.size() && format[i + 1] == '%') {
                 text_piece(format.substr(from, i + 1 - from));  // the percent sign is the text's last
+                crlf_piece_to(i + 1, i + 2);
                 from = i += 2;
             } else {
                 FormatPiece& piece = next_piece(format.substr(from, i - from));
+                ++crlf_pieces;
                 ++i;
                 piece.decimals = 6;
                 if (i + 1 < format.size() && format[i] == '.' && format[i + 1] >= '0' && format[i + 1] <= '9') {
@@ -105,10 +119,13 @@ public:
                 piece.printer = format[i] == 'd'                        ? Printer::integer
                                 : is_float[used] && piece.decimals == 2 ? Printer::fixed_2_of_float
                                                                         : Printer::fixed;
-                from = ++i;
+                from = crlf_from = ++i;
             }
         }
         text_piece(format.substr(from));
+        crlf_piece_to(format.size(), format.size());
+        if (crlf_pieces > capacity)
+            format_has_too_many_pieces();
         if (used != sizeof...(Args))
             format_does_not_fit_its_arguments();
         for (const FormatPiece& piece : *this)
@@ -116,6 +133,10 @@ public:
         if (room_ > sizeof(OutputBlock::bytes))
             format_does_not_fit_its_arguments();
     }
+
+    // The most pieces a format holds: one for each argument and its text, and eight for
+    // the text after the last, the percent signs and the line ends.
+    static constexpr std::size_t capacity = sizeof...(Args) + 8;
 
     constexpr const FormatPiece* begin() const { return pieces_.data(); }
     constexpr const FormatPiece* end() const { return pieces_.data() + count_; }
@@ -136,8 +157,8 @@ public:
 private:
     constexpr FormatPiece& next_piece(std::string_view text)
     {
-        if (count_ == pieces_.size())
-            format_does_not_fit_its_arguments();  // more pieces than there is room for
+        if (count_ == capacity)
+            format_has_too_many_pieces();
         pieces_[count_].text = text;
         return pieces_[count_++];
     }
@@ -147,7 +168,7 @@ private:
             next_piece(text);
     }
 
-    std::array<FormatPiece, sizeof...(Args) + 8> pieces_{};
+    std::array<FormatPiece, capacity> pieces_{};
     std::size_t count_ = 0;
     std::size_t room_ = 0;
     bool ends_line_ = false;
@@ -211,14 +232,6 @@ public:
         written(p, format.ends_line());
     }
 
-    // Like "%d" for any 64-bit value.
-    void integer(std::int64_t v) { put_alone({{}, Printer::integer}, Value(v)); }
-
-    // Like "%.Nf" with N = `decimals` (at most 16) for a value below 2^128 in magnitude
-    // (to_fixed): correctly rounded from the exact binary value, ties to even, with the sign of
-    // the value even where the digits are all zero.
-    void fixed(double v, int decimals) { put_alone({{}, Printer::fixed, decimals}, Value(v)); }
-
     // Writes everything held back; a failure stops the program.
     void flush();
 
@@ -254,7 +267,7 @@ private:
     };
 
     // The one routine that writes a piece, at p, which has room for piece.room(); returns
-    // the end. Both forms of print, and the printers alone, come here.
+    // the end. Both forms of print come here.
     static char* put(char* p, const FormatPiece& piece, const Value& value)
     {
         std::memcpy(p, piece.text.data(), piece.text.size());
@@ -282,7 +295,6 @@ private:
         if (ends_line && on_terminal_)
             flush();
     }
-    void put_alone(const FormatPiece& piece, const Value& value) { written(put(reserve(piece.room()), piece, value), false); }
 
     // Writes v as "%d" at p, which has room for max_integer_chars; returns the end.
     static char* put_integer(char* p, std::int64_t v);

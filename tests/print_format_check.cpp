@@ -1,6 +1,6 @@
 // Built once for each FORMAT_CASE by the tests, with the configuration's compiler, flags and
 // warnings: case 0 must build, every other must not, since its format does not fit its
-// arguments (and for no other reason: no case leaves a variable unused).
+// arguments or has too many pieces (and for no other reason: no case leaves a variable unused).
 #include <cstdint>
 
 #include "kit/output.hpp"
@@ -29,5 +29,7 @@ void use(kit::Writer& out)
     out.print<"%.2f %d">(x, x);  // a format known when built, a real for an integer
 #elif FORMAT_CASE == 8
     out.print<"%.2f %.2f">(x);  // the same, too few
+#elif FORMAT_CASE == 9
+    out.print("a\nb\nc\nd\ne\n");  // ten pieces where line ends are CR LF, eight the most
 #endif
 }
