@@ -1,5 +1,5 @@
 // Where the page starts, and where it says why it cannot: the one file, konzole.html, opened
-// from a disk (file://) runs the programs; the page's folder opened from a disk runs in
+// from a disk (file://) and served runs the programs; the page's folder opened from a disk runs in
 // Firefox, and in Chromium says in the page that konzole.html is the file to open; served
 // with every file but the page typed application/octet-stream, it says that the server's
 // types are wrong; and it says so where the browser lacks what the page needs.
@@ -11,11 +11,13 @@
 // the page's folder).
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { mkdirSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
+import { start } from '../serve.mjs';
 import { WEB_DIR, captionStart, download, ended, expected, openBrowser, prompted, typeLine } from './browser.mjs';
 
 const SCREENSHOTS = process.env.SCREENSHOTS ?? join(WEB_DIR, '..', 'web-test');
@@ -63,6 +65,23 @@ test('konzole.html from a file: lobtab 45 10 typed, the download and the caption
         assert.ok((await download(session, page)).bytes.equals(expected(name, `${input}\n`)), name);
     }
     await page.close();
+});
+
+test('konzole.html served as text/html: posloupnost typed, the download', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'konzole-html-'));
+    copyFileSync(KONZOLE_HTML, join(folder, 'konzole.html'));
+    const server = await start(folder, 0);
+    try {
+        const page = await session.open(`http://127.0.0.1:${server.address().port}/konzole.html#posloupnost`);
+        await prompted(page, 'zakoncenou 2 nulami:');
+        await typeLine(page, '7 -3 12 0 0');
+        assert.equal((await ended(page)).status, 0);
+        assert.ok((await download(session, page)).bytes.equals(expected('posloupnost', '7 -3 12 0 0\n')));
+        await page.close();
+    } finally {
+        server.close();
+        rmSync(folder, { recursive: true, force: true });
+    }
 });
 
 test('the folder from a file: Chromium says to open konzole.html, Firefox runs it', async () => {
