@@ -21,10 +21,26 @@ const ENOSYS = 52;
 const ESPIPE = 70;
 const FILETYPE_CHARACTER_DEVICE = 2;
 const EVENTTYPE_CLOCK = 0;
+
+// The structures that the calls read and write: each field's byte offset, by its name in
+// WASI preview 1, and the size of one where an array of them is walked or one is cleared.
+const LAYOUT = {
+    iovec: { size: 8, buf: 0, buf_len: 4 },
+    fdstat: { fs_filetype: 0, fs_flags: 2, fs_rights_base: 8, fs_rights_inheriting: 16 },
+    filestat: { size: 64, dev: 0, ino: 8, filetype: 16, nlink: 24 },
+    subscription: { size: 48, userdata: 0, type: 8 },
+    event: { size: 32, userdata: 0, error: 8, type: 10, fd_readwrite_nbytes: 16 },
+    // Asyncify's own: where the unwound stack is written next, and where its buffer ends.
+    asyncify_data: { size: 8, stack_at: 0, stack_end: 4 },
+};
+// The rights bits that are named here, by their names in WASI preview 1.
+const RIGHT = { fd_seek: 1n << 2n, fd_tell: 1n << 5n };
 // Every right but seeking and telling the position, which a terminal does not have: their
 // presence is what tells wasi-libc's isatty() that a character device is not a terminal.
-const TERMINAL_RIGHTS = BigInt.asUintN(64, ~((1n << 2n) | (1n << 5n)));
+const TERMINAL_RIGHTS = BigInt.asUintN(64, ~(RIGHT.fd_seek | RIGHT.fd_tell));
 
+// Asyncify's states, as asyncify_get_state() gives them.
+const ASYNCIFY_UNWINDING = 1, ASYNCIFY_REWINDING = 2;
 // The buffer that holds the unwound stack: a page of its own, grown past the memory the
 // module asked for before it starts, where its allocator (which grows memory at the end) never
 // goes.
@@ -48,7 +64,7 @@ export async function runProgram(module, { read, write }) {
     let pending = null;  // the promise that unwound the stack
     let result = 0;  // its value, returned when the stack is rewound
     const suspending = (fn) => (...args) => {
-        if (instance.exports.asyncify_get_state() === 2) {  // rewinding: the call is back
+        if (instance.exports.asyncify_get_state() === ASYNCIFY_REWINDING) {  // the call is back
             instance.exports.asyncify_stop_rewind();
             return result;
         }
@@ -57,8 +73,8 @@ export async function runProgram(module, { read, write }) {
             return value;
         pending = value;
         const v = view();
-        v.setUint32(dataAddress, dataAddress + 8, true);
-        v.setUint32(dataAddress + 4, dataAddress + ASYNCIFY_PAGE, true);
+        v.setUint32(dataAddress + LAYOUT.asyncify_data.stack_at, dataAddress + LAYOUT.asyncify_data.size, true);
+        v.setUint32(dataAddress + LAYOUT.asyncify_data.stack_end, dataAddress + ASYNCIFY_PAGE, true);
         instance.exports.asyncify_start_unwind(dataAddress);
         return 0;
     };
@@ -67,8 +83,10 @@ export async function runProgram(module, { read, write }) {
     const iovecs = (ptr, count) => {
         const v = view();
         const list = [];
-        for (let i = 0; i < count; i++)
-            list.push([v.getUint32(ptr + 8 * i, true), v.getUint32(ptr + 8 * i + 4, true)]);
+        for (let i = 0; i < count; i++) {
+            const at = ptr + LAYOUT.iovec.size * i;
+            list.push([v.getUint32(at + LAYOUT.iovec.buf, true), v.getUint32(at + LAYOUT.iovec.buf_len, true)]);
+        }
         return list;
     };
 
@@ -100,7 +118,7 @@ export async function runProgram(module, { read, write }) {
             let data;
             if (count === 1) {
                 const v = view();
-                data = bytes(v.getUint32(iovs, true), v.getUint32(iovs + 4, true));
+                data = bytes(v.getUint32(iovs + LAYOUT.iovec.buf, true), v.getUint32(iovs + LAYOUT.iovec.buf_len, true));
             } else {
                 const list = iovecs(iovs, count);
                 data = new Uint8Array(list.reduce((sum, [, len]) => sum + len, 0));
@@ -128,19 +146,20 @@ export async function runProgram(module, { read, write }) {
             if (!open(fd))
                 return EBADF;
             const v = view();
-            v.setUint8(ptr, FILETYPE_CHARACTER_DEVICE);
-            v.setUint16(ptr + 2, 0, true);  // flags: blocking, not appending
-            v.setBigUint64(ptr + 8, TERMINAL_RIGHTS, true);
-            v.setBigUint64(ptr + 16, TERMINAL_RIGHTS, true);
+            v.setUint8(ptr + LAYOUT.fdstat.fs_filetype, FILETYPE_CHARACTER_DEVICE);
+            v.setUint16(ptr + LAYOUT.fdstat.fs_flags, 0, true);  // blocking, not appending
+            v.setBigUint64(ptr + LAYOUT.fdstat.fs_rights_base, TERMINAL_RIGHTS, true);
+            v.setBigUint64(ptr + LAYOUT.fdstat.fs_rights_inheriting, TERMINAL_RIGHTS, true);
             return SUCCESS;
         },
         fd_filestat_get(fd, ptr) {
             if (!open(fd))
                 return EBADF;
-            bytes(ptr, 64).fill(0);
-            view().setUint8(ptr + 16, FILETYPE_CHARACTER_DEVICE);
-            view().setBigUint64(ptr + 8, BigInt(fd + 1), true);  // a node of its own
-            view().setBigUint64(ptr + 24, 1n, true);  // one link
+            bytes(ptr, LAYOUT.filestat.size).fill(0);
+            const v = view();
+            v.setUint8(ptr + LAYOUT.filestat.filetype, FILETYPE_CHARACTER_DEVICE);
+            v.setBigUint64(ptr + LAYOUT.filestat.ino, BigInt(fd + 1), true);  // a node of its own
+            v.setBigUint64(ptr + LAYOUT.filestat.nlink, 1n, true);
             return SUCCESS;
         },
         fd_seek(fd) {
@@ -150,14 +169,15 @@ export async function runProgram(module, { read, write }) {
         // does, every descriptor is ready and every clock has run out.
         poll_oneoff(subscriptions, events, count, nevents) {
             const v = view();
+            const { subscription: S, event: E } = LAYOUT;
             for (let i = 0; i < count; i++) {
-                const s = subscriptions + 48 * i, e = events + 32 * i;
-                bytes(e, 32).fill(0);
-                v.setBigUint64(e, v.getBigUint64(s, true), true);
-                const type = v.getUint8(s + 8);
-                v.setUint8(e + 10, type);
+                const s = subscriptions + S.size * i, e = events + E.size * i;
+                bytes(e, E.size).fill(0);
+                v.setBigUint64(e + E.userdata, v.getBigUint64(s + S.userdata, true), true);
+                const type = v.getUint8(s + S.type);
+                v.setUint8(e + E.type, type);
                 if (type !== EVENTTYPE_CLOCK)
-                    v.setBigUint64(e + 16, 1n, true);
+                    v.setBigUint64(e + E.fd_readwrite_nbytes, 1n, true);
             }
             v.setUint32(nevents, count, true);
             return SUCCESS;
@@ -193,7 +213,7 @@ export async function runProgram(module, { read, write }) {
                 return error.status;
             throw error;
         }
-        if (exports.asyncify_get_state() !== 1)  // returned from main: status 0
+        if (exports.asyncify_get_state() !== ASYNCIFY_UNWINDING)  // returned from main: status 0
             return 0;
         exports.asyncify_stop_unwind();
         result = await pending;
