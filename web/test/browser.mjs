@@ -4,7 +4,6 @@
 //
 // Environment: WEB_DIR (default build-wasm/web), CHROMIUM (default /usr/bin/chromium),
 // BROWSER=firefox with FIREFOX (default /usr/bin/firefox-esr) for Firefox.
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -158,17 +157,7 @@ export async function download(session, page) {
     }
 }
 
-// What the program writes for the input, from the end-to-end tests' independent references.
-export function expected(name, input) {
-    try {
-        return execFileSync(process.env.PYTHON ?? 'python3', [join(here, 'expected.py'), name],
-            { input, maxBuffer: 1 << 30 });
-    } catch (error) {
-        if (error.status === 1)
-            return error.stdout;  // the input ends the program with a message
-        throw error;
-    }
-}
+export { expected } from './expected.mjs';
 
 // Waits until the terminal's last line ends with text: the program's prompt is shown.
 export async function prompted(page, text) {
@@ -186,6 +175,15 @@ export async function prompted(page, text) {
 export async function typeLine(page, text) {
     await page.keyboard.type(text);
     await page.keyboard.press('Enter');
+}
+
+// Answers the prompts in turn, as a person does: each [prompt, line] typed, with Enter, once
+// its prompt is shown.
+export async function answer(page, pairs) {
+    for (const [prompt, line] of pairs) {
+        await prompted(page, prompt);
+        await typeLine(page, line);
+    }
 }
 
 // How the plot's caption of lobtab's table starts: the range (the last row's distance) and the

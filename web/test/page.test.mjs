@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { WEB_DIR, captionStart, control, download, ended, expected, openBrowser, paste, prompted, screen, type, typeLine } from './browser.mjs';
+import { WEB_DIR, answer, captionStart, control, download, ended, expected, openBrowser, paste, prompted, screen, type, typeLine } from './browser.mjs';
 
 const SCREENSHOTS = process.env.SCREENSHOTS ?? join(WEB_DIR, '..', 'web-test');
 const BROWSER = process.env.BROWSER ?? 'chromium';
@@ -34,10 +34,7 @@ describe('lobtab', () => {
         const page = await session.page('lobtab');
         assert.equal(await page.evaluate(() => document.activeElement.classList.contains('xterm-helper-textarea')), true,
             'the terminal has the keyboard focus');
-        await prompted(page, 'Zadej uhel hodu:');
-        await typeLine(page, '45');
-        await prompted(page, 'Zadej pocatecni rychlost.');
-        await typeLine(page, '10');
+        await answer(page, [['Zadej uhel hodu:', '45'], ['Zadej pocatecni rychlost.', '10']]);
         assert.deepEqual(await ended(page), { status: 0, text: 'Program skončil, návratový kód 0.' });
 
         const want = expected('lobtab', '45\n10\n');
@@ -88,10 +85,7 @@ describe('lobtab', () => {
         assert.deepEqual(await screen(page), ['Zadej uhel hodu:4^C']);
         await page.click('#rerun');
         await page.waitForFunction(() => document.body.dataset.state === 'running');
-        await prompted(page, 'Zadej uhel hodu:');
-        await typeLine(page, '30');
-        await prompted(page, 'Zadej pocatecni rychlost.');
-        await typeLine(page, '3');
+        await answer(page, [['Zadej uhel hodu:', '30'], ['Zadej pocatecni rychlost.', '3']]);
         assert.equal((await ended(page)).status, 0);
         assert.ok((await download(session, page)).bytes.equals(expected('lobtab', '30\n3\n')));
         await page.close();
@@ -99,10 +93,7 @@ describe('lobtab', () => {
 
     test('Ctrl-C in a table that would not end: stopped at once, status 130', async () => {
         const page = await session.page('lobtab');
-        await prompted(page, 'Zadej uhel hodu:');
-        await typeLine(page, '90');
-        await prompted(page, 'Zadej pocatecni rychlost.');
-        await typeLine(page, '100000000');
+        await answer(page, [['Zadej uhel hodu:', '90'], ['Zadej pocatecni rychlost.', '100000000']]);
         await page.waitForFunction(() => window.konzole.output().size > (4 << 20), { polling: 20 });
         await control(page, 'KeyC');
         assert.equal((await ended(page)).status, 130);
@@ -115,10 +106,7 @@ describe('lobtab', () => {
 
     test('45 27750: a table of 40,000 rows streams, the download is whole', async () => {
         const page = await session.page('lobtab');
-        await prompted(page, 'Zadej uhel hodu:');
-        await typeLine(page, '45');
-        await prompted(page, 'Zadej pocatecni rychlost.');
-        await typeLine(page, '27750');
+        await answer(page, [['Zadej uhel hodu:', '45'], ['Zadej pocatecni rychlost.', '27750']]);
         const want = expected('lobtab', '45\n27750\n');
         assert.equal((await ended(page, 120000)).status, 0);
         const got = await download(session, page);
@@ -151,8 +139,7 @@ describe('numfold and posloupnost', () => {
 
     test('posloupnost: numbers typed on two lines', async () => {
         const page = await session.page('posloupnost');
-        await prompted(page, 'zakoncenou 2 nulami:');
-        await typeLine(page, '5 -17 3');
+        await answer(page, [['zakoncenou 2 nulami:', '5 -17 3']]);
         await typeLine(page, '12 0 0');
         assert.equal((await ended(page)).status, 0);
         assert.ok((await download(session, page)).bytes.equals(expected('posloupnost', '5 -17 3\n12 0 0\n')));

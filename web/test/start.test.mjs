@@ -18,7 +18,7 @@ import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { start } from '../serve.mjs';
-import { WEB_DIR, captionStart, download, ended, expected, openBrowser, prompted, typeLine } from './browser.mjs';
+import { WEB_DIR, answer, captionStart, download, ended, expected, openBrowser, prompted } from './browser.mjs';
 
 const SCREENSHOTS = process.env.SCREENSHOTS ?? join(WEB_DIR, '..', 'web-test');
 const BROWSER = process.env.BROWSER ?? 'chromium';
@@ -44,10 +44,7 @@ after(() => session.close());
 test('konzole.html from a file: lobtab 45 10 typed, the download and the caption', async () => {
     const page = await session.open(`${pathToFileURL(KONZOLE_HTML)}#lobtab`);
     await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 20000 });
-    await prompted(page, 'Zadej uhel hodu:');
-    await typeLine(page, '45');
-    await prompted(page, 'Zadej pocatecni rychlost.');
-    await typeLine(page, '10');
+    await answer(page, [['Zadej uhel hodu:', '45'], ['Zadej pocatecni rychlost.', '10']]);
     assert.equal((await ended(page)).status, 0);
     const want = expected('lobtab', '45\n10\n');
     const got = await download(session, page);
@@ -59,8 +56,7 @@ test('konzole.html from a file: lobtab 45 10 typed, the download and the caption
     // The other two programs are in it too, and run.
     for (const [name, prompt, input] of [['numfold', 'Zadejte cislo:', '98765'], ['posloupnost', 'zakoncenou 2 nulami:', '5 -17 3 0 0']]) {
         await page.evaluate((n) => { location.hash = n; }, name);
-        await prompted(page, prompt);
-        await typeLine(page, input);
+        await answer(page, [[prompt, input]]);
         assert.equal((await ended(page)).status, 0);
         assert.ok((await download(session, page)).bytes.equals(expected(name, `${input}\n`)), name);
     }

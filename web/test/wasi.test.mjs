@@ -5,12 +5,12 @@
 //
 //     node --test web/test/wasi.test.mjs
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { runProgram } from '../wasi.js';
+import { expected } from './expected.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const WEB_DIR = resolve(process.env.WEB_DIR ?? join(here, '..', '..', 'build-wasm', 'web'));
@@ -20,16 +20,6 @@ const module = (name) => {
         modules.set(name, new WebAssembly.Module(readFileSync(join(WEB_DIR, `${name}.wasm`))));
     return modules.get(name);
 };
-
-function expected(name, input) {
-    try {
-        return execFileSync(process.env.PYTHON ?? 'python3', [join(here, 'expected.py'), name], { input });
-    } catch (error) {
-        if (error.status === 1)
-            return error.stdout;
-        throw error;
-    }
-}
 
 const later = (value) => new Promise((done) => setTimeout(() => done(value), 1));
 
