@@ -1,5 +1,5 @@
-// The page: one terminal, the program chosen by the address (#lobtab, #numfold,
-// #posloupnost) running in a worker, what is typed edited by the line discipline
+// The page: one terminal, the program chosen by the address (#NAME, a program of the build's
+// list) running in a worker, what is typed edited by the line discipline
 // (line_discipline.js), the program's standard output kept for the download,
 // and lobtab's trajectory drawn beside its table.
 import { Terminal } from './vendor/xterm/xterm.js';

@@ -12,8 +12,9 @@
 // follows it is in the terminal.
 import { stringWidth } from './cell_width.js';
 
-// Bytes handed to the terminal and not yet parsed, at most: little, so that what is left when
-// a new program starts is parsed at once, before the terminal is drawn again.
+// Bytes handed to the terminal and not yet parsed, below which another piece is handed over
+// (so at most this and a piece less one byte are outstanding): little, so that what is left
+// when a new program starts is parsed at once, before the terminal is drawn again.
 const IN_TERMINAL = 1 << 16;
 // Bytes of one write to the terminal, at most, so that the page stays responsive.
 const PIECE = 1 << 16;
