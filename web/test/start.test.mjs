@@ -69,8 +69,7 @@ test('konzole.html served as text/html: posloupnost typed, the download', async 
     const server = await start(folder, 0);
     try {
         const page = await session.open(`http://127.0.0.1:${server.address().port}/konzole.html#posloupnost`);
-        await prompted(page, 'zakoncenou 2 nulami:');
-        await typeLine(page, '7 -3 12 0 0');
+        await answer(page, [['zakoncenou 2 nulami:', '7 -3 12 0 0']]);
         assert.equal((await ended(page)).status, 0);
         assert.ok((await download(session, page)).bytes.equals(expected('posloupnost', '7 -3 12 0 0\n')));
         await page.close();
