@@ -2,10 +2,10 @@
 // Enter that hands over the speed to the last row shown (the terminal's render after the
 // write callback of the last byte) and drawn, against the floor: a second terminal of the
 // same size and options given the same bytes in one write, until its render. Runs
-// alternate, ROUNDS of each (default 7); the medians and their ratio are printed, with where
-// the page's time goes. Target: at most 1.5 times the floor.
+// alternate, ROUNDS of each (default 9); the medians and their ratio are printed, with where
+// the page's time goes. Target: at most 1.5 times the floor. Then the first prompt (below).
 //
-//     cmake --preset wasm && cmake --build --preset wasm && node bench/web.mjs [ROUNDS]
+//     cmake --preset wasm && cmake --build --preset wasm && node bench/web.mjs [--judge] [--today FOLDER] [ROUNDS]
 //
 // The page is served from build-wasm/web (WEB_DIR) by web/serve.mjs and shown in the
 // system's headless Chromium (CHROMIUM), as in the page's tests. Not run in CI.
