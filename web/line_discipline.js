@@ -150,6 +150,7 @@ export class LineDiscipline {
         this.line = new Bytes();
         this.tabs = [];        // the cells each Tab in the line took, in order
         this.literal = false;  // Ctrl+V came: the next character goes in the line as it is
+        this.highSurrogate = '';  // the first half of a character whose second half is to come
         this.stopped = false;
     }
 
@@ -157,6 +158,14 @@ export class LineDiscipline {
     feed(data) {
         if (this.stopped)
             return;
+        // A character beyond the 16-bit range may come in two halves (a key for each).
+        data = this.highSurrogate + data;
+        this.highSurrogate = '';
+        const lastUnit = data.charCodeAt(data.length - 1);
+        if (lastUnit >= 0xd800 && lastUnit <= 0xdbff) {
+            this.highSurrogate = data.slice(-1);
+            data = data.slice(0, -1);
+        }
         const ended = new Bytes(0);
         const ends = [];
         const echo = [];

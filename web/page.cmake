@@ -120,8 +120,11 @@ if(BUILD_TESTING)
   # Where the page starts (konzole.html from a file) and where it says why it cannot.
   add_test(NAME web_start COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/start.test.mjs)
   set_tests_properties(web_start PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600 PROCESSORS 3)
+  # What is typed and what is shown (keys against a pty, pastes, copying).
+  add_test(NAME web_keys COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/keys.test.mjs)
+  set_tests_properties(web_keys PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600 PROCESSORS 3)
   if(FIREFOX)
-    foreach(test page start)
+    foreach(test page start keys)
       add_test(NAME web_${test}_firefox COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/${test}.test.mjs)
       set_tests_properties(web_${test}_firefox PROPERTIES
         ENVIRONMENT "${web_test_environment};BROWSER=firefox;FIREFOX=${FIREFOX}" TIMEOUT 600 PROCESSORS 3)

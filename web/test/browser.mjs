@@ -29,6 +29,8 @@ export async function openBrowser() {
             'browser.download.folderList': 2,
             'browser.download.useDownloadDir': true,
             'browser.download.always_ask_before_handling_new_types': false,
+            // The clipboard read by the tests' script without a prompt.
+            'dom.events.testing.asyncClipboard': true,
         },
     } : {
         executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
@@ -44,8 +46,8 @@ export async function openBrowser() {
         requests,  // every address the pages asked for
         downloads,
         // A page at any address (the server's, a file), with its requests recorded and
-        // downloads caught.
-        async open(url) {
+        // downloads caught; before(page) is called before it is loaded.
+        async open(url, before = null) {
             const page = await browser.newPage();
             if (firefox)
                 await page.setViewport({ width: 1440, height: 1000 });
@@ -55,6 +57,8 @@ export async function openBrowser() {
                 const cdp = await page.createCDPSession();
                 await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
             }
+            if (before !== null)
+                await before(page);
             await page.goto(url);
             return page;
         },
@@ -63,6 +67,12 @@ export async function openBrowser() {
             const page = await this.open(`${origin}/index.html#${hash}`);
             await page.waitForFunction(() => document.body.dataset.state === 'running');
             return page;
+        },
+        // What the page's copy put on the clipboard.
+        async clipboard(page) {
+            if (!firefox)
+                await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write']);
+            return page.evaluate(() => navigator.clipboard.readText());
         },
         async close() {
             await browser.close();
