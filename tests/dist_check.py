@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Checks the hand-out files that packaging/make-dist made, as the people who get them would
+meet them:
+
+    python3 tests/dist_check.py DIST [SECOND_DIST]
+
+- every file is there, and nothing else; SHA256SUMS lists them all and holds;
+- each Debian package passes lintian without an error or a warning;
+- each Linux tarball's programs are static (no program interpreter, no dynamic section in
+  their ELF headers), and lobtab prints the exact model's table for 45 10 on this processor
+  or under qemu-user, with no library beside it;
+- the Windows zip holds the three programs, and JAK-SPUSTIT.txt as UTF-8 with a byte order
+  mark and CR LF line ends;
+- where SECOND_DIST is given (the same commit built in other folders), each file it has is
+  the same byte for byte as in DIST.
+"""
+import hashlib
+import os
+import re
+import struct
+import subprocess
+import sys
+import tarfile
+import tempfile
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "e2e"))
+from lobtab_model import table  # noqa: E402  (the exact model of the table)
+
+SOURCE = os.path.dirname(HERE)
+ARCHES = ["amd64", "i386", "arm64", "armhf"]
+# How this machine runs each processor's static programs: itself, or qemu-user.
+RUNNER = {"amd64": [], "i386": [], "arm64": ["qemu-aarch64"], "armhf": ["qemu-arm"]}
+ELF_MACHINE = {"amd64": 62, "i386": 3, "arm64": 183, "armhf": 40}
+PROGRAMS = open(os.path.join(SOURCE, "CMakeLists.txt")).read().split("set(KONZOLE_PROGRAMS ", 1)[1].split(")")[0].split()
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok    " if ok else "FAIL  ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def expected_names(version):
+    return sorted([f"konzole_{version}_{a}.deb" for a in ARCHES]
+                  + [f"konzole-{version}-linux-{a}.tar.gz" for a in ARCHES]
+                  + [f"konzole-{version}-windows-x86_64.zip", f"konzole-{version}-web.zip",
+                     "konzole.html", "SHA256SUMS"])
+
+
+def elf_facts(data):
+    """(machine, whether any program header asks for an interpreter or dynamic linking)."""
+    assert data[:4] == b"\x7fELF", "not an ELF file"
+    wide, little = data[4] == 2, data[5] == 1
+    e = "<" if little else ">"
+    machine = struct.unpack_from(e + "H", data, 18)[0]
+    if wide:
+        phoff, = struct.unpack_from(e + "Q", data, 32)
+        phentsize, phnum = struct.unpack_from(e + "HH", data, 54)
+    else:
+        phoff, = struct.unpack_from(e + "I", data, 28)
+        phentsize, phnum = struct.unpack_from(e + "HH", data, 42)
+    kinds = {struct.unpack_from(e + "I", data, phoff + i * phentsize)[0] for i in range(phnum)}
+    PT_DYNAMIC, PT_INTERP = 2, 3
+    return machine, bool(kinds & {PT_DYNAMIC, PT_INTERP})
+
+
+def check_tarball(path, arch, scratch):
+    top = os.path.basename(path)[:-len(".tar.gz")]
+    with tarfile.open(path) as tar:
+        names = tar.getnames()
+        tar.extractall(scratch, filter="data") if hasattr(tarfile, "data_filter") else tar.extractall(scratch)
+    folder = os.path.join(scratch, top)
+    wanted = ([f"{top}/{p}" for p in PROGRAMS] + [f"{top}/man/man1/{p}.1" for p in PROGRAMS]
+              + [f"{top}/man/cs/man1/{p}.1" for p in PROGRAMS] + [f"{top}/LICENSE"])
+    check(all(n in names for n in wanted), f"{top}: the programs, their manual pages and the licence")
+    for program in PROGRAMS:
+        machine, dynamic = elf_facts(open(os.path.join(folder, program), "rb").read())
+        check(machine == ELF_MACHINE[arch] and not dynamic, f"{top}/{program}: static, for {arch}")
+    # Started with no library path at all: a static program needs none.
+    run = subprocess.run(RUNNER[arch] + [os.path.join(folder, "lobtab")], input=b"45 10\n",
+                         capture_output=True, env={"PATH": os.environ["PATH"]}, timeout=60)
+    check((run.returncode, run.stdout, run.stderr) == (0, table(45, 10).encode(), b""),
+          f"{top}/lobtab: the table of 45 10" + ("" if not RUNNER[arch] else " under " + RUNNER[arch][0]))
+
+
+def check_windows_zip(path):
+    with zipfile.ZipFile(path) as z:
+        top = os.path.basename(path)[:-len(".zip")]
+        names = z.namelist()
+        check(all(f"{top}/{p}.exe" in names for p in PROGRAMS), f"{top}: the three programs")
+        text = z.read(f"{top}/JAK-SPUSTIT.txt")
+        lines = text[3:].split(b"\r\n")
+        check(text.startswith(b"\xef\xbb\xbf") and b"\n" not in b"".join(lines) and lines[-1] == b""
+              and "poklepejte" in text.decode("utf-8-sig"),
+              f"{top}/JAK-SPUSTIT.txt: UTF-8 with a byte order mark, CR LF line ends")
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__.strip())
+    dist = sys.argv[1]
+    version = re.search(r"project\(konzole VERSION ([0-9.]+)", open(os.path.join(SOURCE, "CMakeLists.txt")).read())[1]
+    names = sorted(os.listdir(dist))
+    check(names == expected_names(version), "every hand-out file, and nothing else: " + " ".join(names))
+    sums = {}
+    for line in open(os.path.join(dist, "SHA256SUMS")):
+        digest, name = line.rstrip("\n").split("  ", 1)
+        sums[name] = digest
+    check(sorted(sums) == [n for n in names if n != "SHA256SUMS"]
+          and all(hashlib.sha256(open(os.path.join(dist, n), "rb").read()).hexdigest() == d for n, d in sums.items()),
+          "SHA256SUMS lists every file, and holds")
+    for arch in ARCHES:
+        deb = os.path.join(dist, f"konzole_{version}_{arch}.deb")
+        lint = subprocess.run(["lintian", "--fail-on", "error,warning", deb], capture_output=True, text=True)
+        check(lint.returncode == 0, f"lintian {os.path.basename(deb)}" + (": " + lint.stdout if lint.stdout else ""))
+        with tempfile.TemporaryDirectory() as scratch:
+            check_tarball(os.path.join(dist, f"konzole-{version}-linux-{arch}.tar.gz"), arch, scratch)
+    check_windows_zip(os.path.join(dist, f"konzole-{version}-windows-x86_64.zip"))
+    if len(sys.argv) == 3:
+        second = sys.argv[2]
+        for name in sorted(n for n in os.listdir(second) if n != "SHA256SUMS"):
+            same = open(os.path.join(dist, name), "rb").read() == open(os.path.join(second, name), "rb").read()
+            check(same, f"{name}: the same bytes from a second build in other folders")
+    if failures:
+        sys.exit(f"{len(failures)} check(s) failed")
+
+
+if __name__ == "__main__":
+    main()
