@@ -162,15 +162,18 @@ describe('text without keys, keys before the program, the way out', () => {
     });
 
     test('keys typed while the program loads are echoed and kept for it', async () => {
-        // The module's compilation waits until the test lets it go on.
-        const page = await session.open(`${session.origin}/index.html#numfold`, (p) => p.evaluateOnNewDocument(() => {
+        // Once the test says so, a module's compilation on the page's thread (that of a program
+        // chosen in the menu) waits until the test lets it go on.
+        const page = await session.open(`${session.origin}/index.html#lobtab`, (p) => p.evaluateOnNewDocument(() => {
             const compile = WebAssembly.compile;
-            let go;
-            const released = new Promise((resolve) => { go = resolve; });
-            window.releaseModule = go;
-            WebAssembly.compile = (bytes) => released.then(() => compile(bytes));
+            WebAssembly.compile = (bytes) => (window.holdModules
+                ? new Promise((resolve) => { window.releaseModule = resolve; }).then(() => compile(bytes))
+                : compile(bytes));
         }));
-        await page.waitForFunction(() => document.body.dataset.state === 'starting' && window.konzole !== undefined);
+        await page.waitForFunction(() => document.body.dataset.state === 'running');
+        await page.evaluate(() => { window.holdModules = true; });
+        await page.click('nav a[href="#numfold"]');
+        await page.waitForFunction(() => document.body.dataset.state === 'starting' && window.releaseModule !== undefined);
         await page.focus('.xterm-helper-textarea');
         await typeLine(page, '12');
         await page.waitForFunction(() => window.konzole.term.buffer.active.getLine(0).translateToString(true) === '12');
