@@ -1,7 +1,7 @@
 // The extended format in software, for platforms whose long double is something else:
 // a 64-bit significand, rounded to nearest with ties to even, exactly as the hardware
 // format rounds. Every operation computes its exact result as a 128-bit significand with
-// the sticky bit folded in (see Wide below), and ends in the one rounding routine,
+// the sticky bit folded in (see Unrounded below), and ends in the one rounding routine,
 // round_to_64().
 //
 // Only what the programs can produce is covered: finite values whose exponents stay far
@@ -73,14 +73,14 @@ public:
     std::uint64_t significand() const { return sig_; }
 
 private:
-    // An exact result on its way to 64 bits is a Wide: a 128-bit significand whose lowest bit
-    // is also set where anything non-zero lies below it: the sticky bit, folded in. Its other
-    // bits are those of the exact result rounded down. The rounding looks at the first bit
-    // below the 64 it keeps and at whether any bit under that one is set, so it comes out as
-    // from the exact result. Adding a Wide to, or subtracting it from, a 128-bit number whose
-    // lowest bit is clear keeps all this true, and so does any shift that leaves the folded
-    // bit under the rounding bit.
-    using Wide = U128;
+    // An exact result on its way to 64 bits is Unrounded: a 128-bit significand whose lowest
+    // bit is also set where anything non-zero lies below it: the sticky bit, folded in. Its
+    // other bits are those of the exact result rounded down. The rounding looks at the first
+    // bit below the 64 it keeps and at whether any bit under that one is set, so it comes out
+    // as from the exact result. Adding an Unrounded to, or subtracting it from, a 128-bit
+    // number whose lowest bit is clear keeps all this true, and so does any shift that leaves
+    // the folded bit under the rounding bit.
+    using Unrounded = U128;
 
     SoftExtended() = default;
 
@@ -144,8 +144,8 @@ private:
         return sign | magnitude;
     }
 
-    // sig * 2^-shift as a Wide whose high word is sig's place; sig is not zero.
-    static Wide shift_right_jammed(std::uint64_t sig, int shift)
+    // sig * 2^-shift as an Unrounded whose high word is sig's place; sig is not zero.
+    static Unrounded shift_right_jammed(std::uint64_t sig, int shift)
     {
         if (shift == 0)
             return {sig, 0};
@@ -159,7 +159,7 @@ private:
     }
 
     // m * 2^shift, for a shift from 0 to 127 that loses no bit that is set.
-    static Wide shift_left(Wide m, int shift)
+    static Unrounded shift_left(Unrounded m, int shift)
     {
         if (shift == 0)
             return m;
@@ -168,9 +168,9 @@ private:
         return {m.lo << (shift - 64), 0};
     }
 
-    // The one rounding routine: the value (-1)^neg * m * 2^exp, where m is a Wide with its top
-    // bit set.
-    static SoftExtended round_to_64(bool neg, std::int32_t exp, Wide m)
+    // The one rounding routine: the value (-1)^neg * m * 2^exp, where m is an Unrounded with
+    // its top bit set.
+    static SoftExtended round_to_64(bool neg, std::int32_t exp, Unrounded m)
     {
         assert((m.hi >> 63) != 0);
         SoftExtended r;
@@ -205,9 +205,9 @@ private:
         if (b.exp_ > a.exp_ || (b.exp_ == a.exp_ && b.sig_ > a.sig_))
             std::swap(a, b);
         // Both at a's place, a's significand in the high word and nothing in the low one.
-        const Wide y = shift_right_jammed(b.sig_, a.exp_ - b.exp_);
+        const Unrounded y = shift_right_jammed(b.sig_, a.exp_ - b.exp_);
         std::int32_t exp = a.exp_ - 64;
-        Wide m;
+        Unrounded m;
         if (a.neg_ == b.neg_) {
             m = {a.sig_ + y.hi, y.lo};
             // Carried out: one place right. A carry needs y.hi, so a shift under 64, which
@@ -234,7 +234,7 @@ private:
         const bool neg = a.neg_ != b.neg_;
         if (a.sig_ == 0 || b.sig_ == 0)
             return zero(neg);
-        Wide m = full_product(a.sig_, b.sig_);
+        Unrounded m = full_product(a.sig_, b.sig_);
         std::int32_t exp = a.exp_ + b.exp_;
         if ((m.hi >> 63) == 0) {
             m = shift_left(m, 1);
@@ -260,7 +260,7 @@ private:
             r <<= 1;
             --exp;
         }
-        Wide q{0, 0};
+        Unrounded q{0, 0};
         for (int i = 0; i < 128; ++i) {
             const bool bit = over || r >= b.sig_;
             if (bit)
