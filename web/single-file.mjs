@@ -47,8 +47,13 @@ function inElement(text, element, name) {
 function inlined(name) {
     const source = read(name).replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
     const base = name.includes('/') ? name.slice(0, name.lastIndexOf('/') + 1) : '';
-    return source.replace(/^(import [^;]*? from )'\.\/([^']+)';$/gm, (_, head, path) =>
+    const made = source.replace(/^(import [^;]*? from )'\.\/([^']+)';$/gm, (_, head, path) =>
         `${head}'data:text/javascript;base64,${Buffer.from(inlined(base + path)).toString('base64')}';`);
+    // Any other way of naming a module beside it (import './x.js', export ... from, import())
+    // would fail only in the browser: here it stops the script.
+    if (/(^|[^\w.])(import|from)\s*\(?\s*['"]\.{1,2}\//m.test(made))
+        throw new Error(`${name}: an import of a module beside it that this script does not know to put inside the page`);
+    return made;
 }
 
 let page = read('index.html');
