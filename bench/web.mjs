@@ -2,8 +2,11 @@
 // Enter that hands over the speed to the last row shown (the terminal's render after the
 // write callback of the last byte) and drawn, against the floor: a second terminal of the
 // same size and options given the same bytes in one write, until its render. Runs
-// alternate, ROUNDS of each (default 9); the medians and their ratio are printed, with where
-// the page's time goes. Target: at most 1.5 times the floor. Then the first prompt (below).
+// alternate, ROUNDS of each (default 9); the medians, their ratio and its spread (the ratios
+// of the rounds) are printed, with where the page's time goes. Target: at most 1.0 times the
+// floor. Then a million rows (lobtab 45 693750, 990,676 rows, 60 MB) against today's page
+// (--today), target at most 0.6 times its time; one pasted line of 16 MiB into numfold, its
+// time and the page's memory; and the first prompt (below).
 //
 //     cmake --preset wasm && cmake --build --preset wasm && node bench/web.mjs [--judge] [--today FOLDER] [ROUNDS]
 //
@@ -13,16 +16,24 @@ import { openBrowser } from '../web/test/browser.mjs';
 
 // node bench/web.mjs [--judge] [--today FOLDER] [ROUNDS]: --judge makes the exit status say
 // whether every target is met; --today names the page folder of commit 36a5482 ("today's
-// page"), built, for the first prompt's comparison.
+// page"), built, for the comparisons with it.
 const args = process.argv.slice(2);
 const JUDGE = args.includes('--judge');
 const TODAY = args.includes('--today') ? args[args.indexOf('--today') + 1] : null;
 const ROUNDS = Number(args.find((a, i) => /^\d+$/.test(a) && args[i - 1] !== '--today') ?? 9);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
+const sorted = (xs) => [...xs].sort((a, b) => a - b);
+const spread = (xs) => `${sorted(xs)[0].toFixed(2)}-${sorted(xs)[xs.length - 1].toFixed(2)}`;
+let met = true;
+
 const session = await openBrowser();
 const page = await session.page('lobtab');
-await page.evaluate(() => {
+await timed(page);
+
+// The plot's time is counted apart.
+function timed(page) {
+    return page.evaluate(() => {
     // Time spent in the plot: parsing rows and drawing.
     const t = window.konzole.trajectory;
     window.plotTime = 0;
@@ -36,26 +47,28 @@ await page.evaluate(() => {
             return r;
         };
     }
-});
+    });
+}
 
-async function waitPrompt(text) {
+async function waitPrompt(page, text) {
     await page.waitForFunction((t) => {
         const b = window.konzole.term.buffer.active;
         return b.getLine(b.baseY + b.cursorY).translateToString(true).endsWith(t);
     }, { polling: 10, timeout: 20000 }, text);
 }
 
-// One run of the page: milliseconds from Enter to shown and drawn, and the parts.
-async function pageRun() {
+// One run of a page: milliseconds from Enter to shown and drawn, and the parts.
+async function pageRun(page, speed = '27750') {
+    await page.bringToFront();  // a tab behind is not drawn
     await page.evaluate(() => {
         if (document.body.dataset.state === 'ended')
             document.getElementById('rerun').click();
     });
-    await waitPrompt('Zadej uhel hodu:');
+    await waitPrompt(page, 'Zadej uhel hodu:');
     await page.keyboard.type('45');
     await page.keyboard.press('Enter');
-    await waitPrompt('Zadej pocatecni rychlost.');
-    await page.keyboard.type('27750');
+    await waitPrompt(page, 'Zadej pocatecni rychlost.');
+    await page.keyboard.type(speed);
     await page.evaluate(() => {
         window.plotTime = 0;
         window.result = new Promise((done) => {
@@ -115,14 +128,13 @@ async function floorRun() {
 
 const pages = [], floors = [];
 for (let i = 0; i < ROUNDS; i++) {
-    pages.push(await pageRun());
+    pages.push(await pageRun(page));
     if (i === 0) {
         // The floor's bytes: what the program wrote to the terminal, as the download has it.
         await page.evaluate(() => { window.floorBytes = window.konzole.output().chunks; });
     }
     floors.push(await floorRun());
 }
-await session.close();
 
 const part = (key) => median(pages.map((p) => p[key])).toFixed(0);
 const total = median(pages.map((p) => p.total));
@@ -134,8 +146,64 @@ console.log(`    its last output arrives:              ${part('lastOutput')}`);
 console.log(`    the last byte's write callback:       ${part('written')}`);
 console.log(`    the plot (parsing and drawing):       ${part('plot')}`);
 console.log(`  floor, one write to a terminal:         ${floor.toFixed(0)}`);
-console.log(`  ratio: ${(total / floor).toFixed(2)} (target: at most 1.5)`);
-process.exitCode = total / floor <= 1.5 ? 0 : 1;
+console.log(`  ratio: ${(total / floor).toFixed(2)}, rounds ${spread(pages.map((p, i) => p.total / floors[i]))} (target: at most 1.0)`);
+met &&= total / floor <= 1.0;
+
+// --- A million rows, the page against today's page, in alternating rounds.
+if (TODAY !== null) {
+    const today = await plainServer(TODAY);
+    const old = await session.browser.newPage();
+    await old.goto(`http://127.0.0.1:${today.address().port}/index.html#lobtab`);
+    await old.waitForFunction(() => document.body.dataset.state === 'running');
+    await timed(old);
+    const ours = [], theirs = [];
+    for (let i = 0; i < ROUNDS; i++) {
+        ours.push((await pageRun(page, '693750')).total);
+        theirs.push((await pageRun(old, '693750')).total);
+    }
+    await old.close();
+    today.close();
+    const ratio = median(ours) / median(theirs);
+    console.log(`\nlobtab 45 693750 (990,676 rows), Enter to the last row shown and drawn, medians of ${ROUNDS} alternating rounds (ms, min-max):`);
+    console.log(`  the page:      ${median(ours).toFixed(0)} (${sorted(ours)[0].toFixed(0)}-${sorted(ours)[ROUNDS - 1].toFixed(0)})`);
+    console.log(`  today's page:  ${median(theirs).toFixed(0)} (${sorted(theirs)[0].toFixed(0)}-${sorted(theirs)[ROUNDS - 1].toFixed(0)})`);
+    console.log(`  ratio: ${ratio.toFixed(2)}, rounds ${spread(ours.map((t, i) => t / theirs[i]))} (target: at most 0.6)`);
+    met &&= ratio <= 0.6;
+}
+await page.close();
+
+// --- One pasted line of 16 MiB into numfold: from the paste to the program's answer shown,
+// and the page's JavaScript heap, looked at while it works (no target: it must answer, its
+// memory a small multiple of the line).
+{
+    const LINE = 16 << 20;
+    const numfold = await session.page('numfold');
+    await waitPrompt(numfold, 'Zadejte cislo:');
+    const before = (await numfold.metrics()).JSHeapUsedSize;
+    let peak = before;
+    let working = true;
+    const watching = (async () => {
+        while (working) {
+            peak = Math.max(peak, (await numfold.metrics()).JSHeapUsedSize);
+            await new Promise((r) => setTimeout(r, 100));
+        }
+    })();
+    const ms = await numfold.evaluate((n) => new Promise((done) => {
+        const start = performance.now();
+        new MutationObserver((_, observer) => {
+            if (document.body.dataset.state === 'ended') {
+                observer.disconnect();
+                done(performance.now() - start);
+            }
+        }).observe(document.body, { attributes: true });
+        window.konzole.term.paste(`${'0123456789'.repeat(n / 10 + 1).slice(0, n)}\n`);
+    }), LINE);
+    working = false;
+    await watching;
+    await numfold.close();
+    console.log(`\nOne pasted line of 16 MiB into numfold: ${(ms / 1000).toFixed(1)} s to its answer; the page's heap at most ${((peak - before) / LINE).toFixed(1)} times the line above what it was`);
+}
+await session.close();
 
 // --- The first prompt: from navigation start, with the browser's cache disabled, to lobtab's
 // first prompt in the terminal's buffer, on loopback and over an emulated link of 100 ms
@@ -257,6 +325,6 @@ async function firstPrompt() {
     return met;
 }
 
-const firstPromptMet = await firstPrompt();
-if (JUDGE && !firstPromptMet)
+met &&= await firstPrompt();
+if (JUDGE && !met)
     process.exitCode = 1;

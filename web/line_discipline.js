@@ -85,6 +85,9 @@ function isWordByte(byte) {
         || (byte >= 0xc0 && byte !== 0xd7 && byte !== 0xf7);
 }
 
+// A line or a run of text this long is handed on as it is, not copied.
+const LONG = 1 << 16;
+
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
@@ -116,7 +119,7 @@ class Bytes {
 
     appendText(text) {
         for (let rest = text; ;) {
-            this.reserve(rest.length);  // one byte for each code unit at least
+            this.reserve(rest.length + 1);  // a byte for each code unit at least, and the line end
             const { read, written } = encoder.encodeInto(rest, this.bytes.subarray(this.length));
             this.length += written;
             if (read === rest.length)
@@ -166,17 +169,22 @@ export class LineDiscipline {
             this.highSurrogate = data.slice(-1);
             data = data.slice(0, -1);
         }
-        const ended = new Bytes(0);
+        let ended = new Bytes(0);
         const ends = [];
         const echo = [];
         const flushEcho = () => {
             if (echo.length > 0)
-                this.echo(echo.join(''));
+                this.echo(echo.length === 1 ? echo[0] : echo.join(''));
             echo.length = 0;
         };
         const endLine = (lineEnd) => {
-            ended.reserve(this.line.length + 1);
-            ended.append(this.line.view());
+            if (ends.length === 0 && this.line.length > LONG) {
+                ended = this.line;  // handed over as it is, not copied
+                this.line = new Bytes();
+            } else {
+                ended.reserve(this.line.length + 1);
+                ended.append(this.line.view());
+            }
             if (lineEnd)
                 ended.push(0x0a);
             ends.push(ended.length);
@@ -200,7 +208,12 @@ export class LineDiscipline {
             if (end > i) {
                 const run = data.slice(i, end);
                 this.line.appendText(run);
-                echo.push(run);
+                if (run.length > LONG) {
+                    flushEcho();
+                    this.echo(run);  // not copied into a longer echo
+                } else {
+                    echo.push(run);
+                }
                 i = end;
                 continue;
             }
@@ -277,7 +290,7 @@ export class LineDiscipline {
 
     clear() {
         // A long line's buffer is not kept for the short lines that follow.
-        this.line = this.line.bytes.length > (1 << 16) ? new Bytes() : this.line;
+        this.line = this.line.bytes.length > LONG ? new Bytes() : this.line;
         this.line.length = 0;
         this.tabs = [];
     }

@@ -10,13 +10,15 @@
 // Environment: see browser.mjs; PYTHON (default python3) runs the references and the pty.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { control, download, ended, expected, openBrowser, paste, prompted, screen, type, typeLine } from './browser.mjs';
+import { WEB_DIR, control, download, ended, expected, openBrowser, paste, prompted, screen, type, typeLine } from './browser.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const FIREFOX = process.env.BROWSER === 'firefox';
+const SCREENSHOTS = process.env.SCREENSHOTS ?? join(WEB_DIR, '..', 'web-test');
 
 // What a Linux terminal does with the keys (the bytes a terminal sends for them).
 function linux(keys) {
@@ -140,6 +142,8 @@ describe('characters the terminal draws in two cells or none', () => {
         const { page, got, lines } = await numfold(keys);
         assert.ok(got.equals(expected('numfold', read)));
         assert.equal(lines[0], 'Zadejte cislo:e\u0301x');
+        mkdirSync(SCREENSHOTS, { recursive: true });
+        await page.screenshot({ path: join(SCREENSHOTS, `keys-${FIREFOX ? 'firefox' : 'chromium'}.png`) });
         await page.close();
     });
 });
