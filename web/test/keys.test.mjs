@@ -276,3 +276,35 @@ describe('copying, choosing another program, long pastes', () => {
         await page.close();
     });
 });
+
+describe('what the terminal is given', () => {
+    // The page leaves out of the terminal what would scroll out of its scrollback unseen: the
+    // terminal must hold what it holds when it is given every byte.
+    test('a long table: the same rows as a terminal given all of it', async () => {
+        const page = await session.page('lobtab');
+        await prompted(page, 'Zadej uhel hodu:');
+        await typeLine(page, '45');
+        await prompted(page, 'Zadej pocatecni rychlost.');
+        await typeLine(page, '27750');
+        assert.equal((await ended(page, 120000)).status, 0);
+        const table = (await download(session, page)).bytes;
+        assert.ok(table.equals(expected('lobtab', '45\n27750\n')));
+        const [shown, whole] = await page.evaluate(async (bytes) => {
+            const { Terminal } = await import('./vendor/xterm/xterm.js');
+            const main = window.konzole.term;
+            const rows = (term) => {
+                const b = term.buffer.active;
+                return Array.from({ length: b.length }, (_, i) => `${b.getLine(i).isWrapped ? '+' : ' '}${b.getLine(i).translateToString(true)}`);
+            };
+            const term = new Terminal({ cols: main.cols, rows: main.rows, scrollback: main.options.scrollback, convertEol: true });
+            term.open(document.createElement('div'));
+            await new Promise((done) => term.write(new Uint8Array(bytes), done));
+            const result = [rows(main), rows(term)];
+            term.dispose();
+            return result;
+        }, [...table]);
+        assert.equal(shown.length, whole.length);
+        assert.deepEqual(shown, whole);
+        await page.close();
+    });
+});
