@@ -25,6 +25,16 @@ export const PLAIN = '\x1b[0m';
 
 const decoder = new TextDecoder();
 
+function isPrintableAscii(data) {
+    if (typeof data === 'string')
+        return /^[\x20-\x7e]*$/.test(data);
+    for (let i = 0; i < data.length; i++) {
+        if (data[i] < 0x20 || data[i] > 0x7e)
+            return false;
+    }
+    return true;
+}
+
 function countLineEnds(data) {
     let n = 0;
     if (typeof data === 'string') {
@@ -59,6 +69,7 @@ export class TerminalOutput {
     }
 
     show(data, onShown = null) {
+        const startCells = this.cells;
         if (data === MESSAGE_COLOUR || data === PLAIN) {
             this.colour = data;
         } else {
@@ -69,6 +80,8 @@ export class TerminalOutput {
         this.lines += lines;
         if (this.lines > this.kept())
             this.leaveOut();
+        else if (lines === 0)
+            this.leaveOutOfRow(startCells);
         this.pump();
     }
 
@@ -116,19 +129,53 @@ export class TerminalOutput {
     // Leaves out of the queue everything before its last kept() lines, with a line end in its
     // place (and the message colour, if it was on there).
     leaveOut() {
+        const i = this.cutAt();
+        if (i >= 0)
+            this.replaceBefore(i);
+    }
+
+    // The queue's last item, a part of one line with no line end in it, that begins startCells
+    // into its line: if it fills more rows than the terminal keeps, everything before its last
+    // kept() + 1 rows is left out (the first of them scrolls out too, so the rest are drawn as
+    // wrapped rows, as they would be). Only where the rows are plain to count: printable ASCII,
+    // a cell each.
+    leaveOutOfRow(startCells) {
+        const item = this.queue[this.queue.length - 1];
+        const { data } = item;
+        const cols = this.term.cols;
+        const keep = (this.kept() + 1) * cols;
+        if (data.length < 2 * keep || !isPrintableAscii(data))
+            return;
+        const firstRow = (cols - startCells % cols) % cols;  // where the item's first whole row starts
+        const rows = Math.ceil((data.length - firstRow) / cols);
+        const from = firstRow + (rows - (this.kept() + 1)) * cols;
+        item.data = typeof data === 'string' ? data.slice(from) : data.subarray(from);
+        this.replaceBefore(this.queue.length - 1);
+    }
+
+    // Where the cut falls, by line ends: the item from which the last kept() line ends are kept
+    // (cut in it after the line end before them), or -1.
+    cutAt() {
         let need = this.kept();
         let i = this.queue.length - 1;
         for (; i >= 0 && need >= this.queue[i].lines; i--)
             need -= this.queue[i].lines;
         if (i < 0)
-            return;
-        // The item where the cut falls: kept from after its (need+1)-th line end from the end.
+            return -1;
+        // Kept from after the item's (need+1)-th line end from its end.
         const item = this.queue[i];
         const { data } = item;
         let at = data.length;
         for (let k = 0; k <= need; k++)
             at = typeof data === 'string' ? data.lastIndexOf('\n', at - 1) : data.lastIndexOf(10, at - 1);
-        const rest = typeof data === 'string' ? data.slice(at + 1) : data.subarray(at + 1);
+        item.data = typeof data === 'string' ? data.slice(at + 1) : data.subarray(at + 1);
+        item.lines = need;
+        return i;
+    }
+
+    // Everything queued before item i is left out, and a line end stands in for it (with the
+    // message colour, if it was on there); its callbacks go with the stand-in.
+    replaceBefore(i) {
         let colour = PLAIN;
         const callbacks = [];
         for (let j = 0; j < i; j++) {
@@ -139,8 +186,6 @@ export class TerminalOutput {
         }
         // The colour within the cut item: the page's colours are items of their own.
         const standIn = { data: colour === MESSAGE_COLOUR ? `\n${MESSAGE_COLOUR}` : '\n', lines: 1, onShown: callbacks };
-        item.data = rest;
-        item.lines = need;
         this.queue.splice(0, i, standIn);
         this.lines = this.queue.reduce((sum, q) => sum + q.lines, 0);
     }

@@ -119,6 +119,16 @@ describe('line editing as on a Linux terminal', () => {
     }
 });
 
+test('Ctrl+\\ stops the program as SIGQUIT does: status 131', async () => {
+    const page = await session.page('numfold');
+    await prompted(page, 'Zadejte cislo:');
+    await page.keyboard.type('12');
+    await control(page, 'Backslash');
+    assert.deepEqual(await ended(page), { status: 131, text: 'Program byl ukončen (Ctrl+\\), návratový kód 131.' });
+    assert.deepEqual(await screen(page), ['Zadejte cislo:12^\\']);
+    await page.close();
+});
+
 describe('characters the terminal draws in two cells or none', () => {
     test('1🙂, Backspace, 2: the screen shows 12, which the program reads', async () => {
         const { page, got, lines } = await numfold('1🙂<Backspace>2<Enter>');
@@ -272,7 +282,21 @@ describe('copying, choosing another program, long pastes', () => {
             window.konzole.term.paste(`${text}\n`);
         }, 16 << 20);
         assert.equal((await ended(page, 300000)).status, 0);
-        assert.ok((await download(session, page)).bytes.equals(expected('numfold', `${line}\n`)));
+        const got = (await download(session, page)).bytes;
+        assert.ok(got.equals(expected('numfold', `${line}\n`)));
+        // The terminal holds the line's last rows, each wrapped from the one before, as a
+        // terminal given all of it would: the prompt's row and the line cut every cols cells,
+        // then the answer (with no line end after it).
+        const { rows, cols, lines } = await page.evaluate(() => {
+            const { term } = window.konzole;
+            const b = term.buffer.active;
+            const all = Array.from({ length: b.length }, (_, i) => `${b.getLine(i).isWrapped ? '+' : ' '}${b.getLine(i).translateToString(true)}`);
+            return { rows: term.rows + term.options.scrollback, cols: term.cols, lines: all };
+        });
+        const echoed = `Zadejte cislo:${line}`;
+        const lineRows = Array.from({ length: Math.ceil(echoed.length / cols) }, (_, i) => `+${echoed.slice(i * cols, (i + 1) * cols)}`);
+        const answer = got.toString().replace('Zadejte cislo:', '').trimEnd();
+        assert.deepEqual(lines, [...lineRows.slice(-(rows - 1)), ` ${answer}`]);
         await page.close();
     });
 });
