@@ -115,23 +115,35 @@ public:
         return {ReadStatus::ok, static_cast<std::int32_t>(static_cast<std::uint32_t>(v))};
     }
 
-    // Hands the rest of the current line to `take(bytes, count)` in runs of bytes, and uses
-    // up the line end. A carriage return directly before the line feed is not seen; any
-    // other is an ordinary character. After a read error, failure() tells.
-    template <class Take>
-    LineEnd each_run_of_line(Take&& take);
+    // Hands the rest of the current line to `run` and uses up the line end: run.take(p, end)
+    // takes the bytes from p up to the first line feed, or all up to end where there is none,
+    // and returns where it stopped; run.take_back(c) gives back the last byte taken, c, a
+    // carriage return, which is not seen directly before the line feed (any other is an
+    // ordinary character). After a read error, failure() tells.
+    template <class Run>
+    LineEnd each_run_of_line(Run&& run);
 
     // Adds term(c) over the characters c of the rest of the line to `sum`, each c a signed
     // 8-bit value; uses up the line end as each_run_of_line does. The term is the byte plus a
-    // constant, so each run adds its bytes' sum, many bytes at a time, and its length times
-    // term(0).
+    // constant, so each run adds its bytes' sum, found in the same pass as the line feed, and
+    // its length times term(0).
     template <class Term>
     LineEnd sum_over_line(std::int64_t& sum, Term term)
     {
         static_assert(is_byte_plus_constant<Term>(), "a line total adds the bytes, plus a constant for each");
-        return each_run_of_line([&](const unsigned char* bytes, std::size_t n) {
-            sum += static_cast<std::int64_t>(n) * term(0) + wide::signed_byte_sum(bytes, n);
-        });
+        struct Run {
+            std::int64_t& sum;
+            Term term;
+            const unsigned char* take(const unsigned char* p, const unsigned char* end)
+            {
+                std::int64_t bytes = 0;
+                const unsigned char* const stop = wide::sum_to_line_end(p, end, bytes);
+                sum += static_cast<std::int64_t>(stop - p) * term(0) + bytes;
+                return stop;
+            }
+            void take_back(unsigned char c) { sum -= term(static_cast<signed char>(c)); }
+        };
+        return each_run_of_line(Run{sum, term});
     }
 
     const ReadFailure& failure() const { return failure_; }
@@ -153,30 +165,31 @@ private:
     ReadFailure failure_;
 };
 
-template <class Take>
-LineEnd Reader::each_run_of_line(Take&& take)
+template <class Run>
+LineEnd Reader::each_run_of_line(Run&& run)
 {
     source_.lines().count_to(source_.pos());  // so that the line ends met here can add to it
     for (;;) {
         unsigned char* const pos = source_.pos();
-        auto* nl = static_cast<unsigned char*>(std::memchr(pos, '\n', static_cast<std::size_t>(source_.end() - pos)));
-        unsigned char* stop = nl != nullptr ? nl : source_.end();
-        // A carriage return at the very end of the bytes at hand may stand before a line
-        // feed still to come: it waits for the next block.
-        if (stop != pos && stop[-1] == '\r')
-            --stop;
-        if (stop != pos)
-            take(static_cast<const unsigned char*>(pos), static_cast<std::size_t>(stop - pos));
-        if (nl != nullptr) {
-            source_.move_to(nl + 1);
-            source_.lines().pass_line_end(nl + 1);
+        unsigned char* const end = source_.end();
+        unsigned char* const stop = pos + (run.take(pos, end) - pos);  // at the line feed, or end
+        // A carriage return directly before the line feed is not seen, and one at the very end
+        // of the bytes at hand may stand before a line feed still to come: it waits for the
+        // next block.
+        const bool carriage_return = stop != pos && stop[-1] == '\r';
+        if (carriage_return)
+            run.take_back(stop[-1]);
+        if (stop != end) {
+            source_.move_to(stop + 1);
+            source_.lines().pass_line_end(stop + 1);
             return LineEnd::line_end;
         }
-        source_.move_to(stop);
-        source_.lines().resume_at(stop);
+        unsigned char* const kept = carriage_return ? stop - 1 : stop;
+        source_.move_to(kept);
+        source_.lines().resume_at(kept);
         if (!source_.refill()) {
             if (source_.pos() != source_.end()) {  // a carriage return that ends the input
-                take(static_cast<const unsigned char*>(source_.pos()), std::size_t{1});
+                run.take(source_.pos(), source_.pos() + 1);
                 source_.move_to(source_.pos() + 1);
                 source_.lines().resume_at(source_.pos());
             }

@@ -1,6 +1,6 @@
 // Many bytes at a time: how many bytes of a number (a sign, then digits) start a window of
 // 16 bytes, the value of the digits that end at a position, read as the 16 bytes before it,
-// the line ends among many bytes, and their sum. This is the one header with code for a
+// the line ends among many bytes, their sum, and the sum of those before a line feed. This is the one header with code for a
 // particular processor: SSE2 on x86-64, which every x86-64 processor has, and WebAssembly's
 // 128-bit SIMD (simd128) where the build enables it (-msimd128, as the wasm32-wasi toolchain
 // file does); everywhere else a portable form on 64-bit words and byte lanes, which the tests
@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "digits.hpp"
 
@@ -100,6 +101,17 @@ inline std::int64_t signed_byte_sum(const unsigned char* p, std::size_t n)
     return total;
 }
 
+// The bytes from p up to the first line feed, or to end where there is none: their sum, each
+// taken as a signed 8-bit value, added to `sum`, and where they stop (the line feed, or end).
+// Here the C library's search, then the sum; the vector forms do both in one pass.
+inline const unsigned char* sum_to_line_end(const unsigned char* p, const unsigned char* end, std::int64_t& sum)
+{
+    const auto* nl = static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const unsigned char* stop = nl != nullptr ? nl : end;
+    sum += signed_byte_sum(p, static_cast<std::size_t>(stop - p));
+    return stop;
+}
+
 }  // namespace portable
 
 #ifdef KIT_WIDE_SSE2
@@ -185,6 +197,30 @@ inline std::int64_t signed_byte_sum(const unsigned char* p, std::size_t n)
            128 * static_cast<std::int64_t>(whole) + portable::signed_byte_sum(p + whole, n - whole);
 }
 
+// The line feed sought and the bytes summed in one pass: four registers of 16 bytes a round,
+// their comparisons with a line feed tested together, and their sums of absolute differences
+// (as signed_byte_sum) taken only where none holds one; the round with the line feed, and
+// what is left under 64 bytes, in the portable way.
+inline const unsigned char* sum_to_line_end(const unsigned char* p, const unsigned char* end, std::int64_t& sum)
+{
+    const __m128i line_end = _mm_set1_epi8('\n'), top_bits = _mm_set1_epi8(-128), zero = _mm_setzero_si128();
+    __m128i sums = zero;
+    const unsigned char* const start = p;
+    for (; end - p >= 64; p += 64) {
+        const auto at = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)); };
+        const __m128i a = at(0), b = at(1), c = at(2), d = at(3);
+        const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, line_end), _mm_cmpeq_epi8(b, line_end)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(c, line_end), _mm_cmpeq_epi8(d, line_end)));
+        if (_mm_movemask_epi8(ends) != 0)
+            break;
+        const __m128i ab = _mm_add_epi64(_mm_sad_epu8(_mm_xor_si128(a, top_bits), zero), _mm_sad_epu8(_mm_xor_si128(b, top_bits), zero));
+        const __m128i cd = _mm_add_epi64(_mm_sad_epu8(_mm_xor_si128(c, top_bits), zero), _mm_sad_epu8(_mm_xor_si128(d, top_bits), zero));
+        sums = _mm_add_epi64(sums, _mm_add_epi64(ab, cd));
+    }
+    sum += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)) - 128 * (p - start);
+    return portable::sum_to_line_end(p, end, sum);
+}
+
 }  // namespace sse2
 #endif
 
@@ -256,6 +292,34 @@ inline std::int64_t signed_byte_sum(const unsigned char* p, std::size_t n)
     return wasm_i64x2_extract_lane(sums, 0) + wasm_i64x2_extract_lane(sums, 1) + portable::signed_byte_sum(p, n);
 }
 
+// The line feed sought and the bytes summed in one pass, as sse2's: four vectors a round,
+// their comparisons tested together, pairs of bytes added into 16-bit lanes (as
+// signed_byte_sum) for up to 32 rounds: 128 additions of -256 to 254 to a lane, which holds
+// from -32768 to 32767.
+inline const unsigned char* sum_to_line_end(const unsigned char* p, const unsigned char* end, std::int64_t& sum)
+{
+    const v128_t line_end = wasm_i8x16_splat('\n');
+    v128_t sums = wasm_i64x2_splat(0);
+    bool found = false;
+    while (!found && end - p >= 64) {
+        v128_t lanes = wasm_i16x8_splat(0);
+        for (int r = 0; r < 32 && end - p >= 64; ++r, p += 64) {
+            const v128_t a = wasm_v128_load(p), b = wasm_v128_load(p + 16), c = wasm_v128_load(p + 32), d = wasm_v128_load(p + 48);
+            if (wasm_v128_any_true(wasm_v128_or(wasm_v128_or(wasm_i8x16_eq(a, line_end), wasm_i8x16_eq(b, line_end)),
+                                                wasm_v128_or(wasm_i8x16_eq(c, line_end), wasm_i8x16_eq(d, line_end))))) {
+                found = true;
+                break;
+            }
+            lanes = wasm_i16x8_add(lanes, wasm_i16x8_add(wasm_i16x8_add(wasm_i16x8_extadd_pairwise_i8x16(a), wasm_i16x8_extadd_pairwise_i8x16(b)),
+                                                         wasm_i16x8_add(wasm_i16x8_extadd_pairwise_i8x16(c), wasm_i16x8_extadd_pairwise_i8x16(d))));
+        }
+        const v128_t quads = wasm_i32x4_extadd_pairwise_i16x8(lanes);
+        sums = wasm_i64x2_add(sums, wasm_i64x2_add(wasm_i64x2_extend_low_i32x4(quads), wasm_i64x2_extend_high_i32x4(quads)));
+    }
+    sum += wasm_i64x2_extract_lane(sums, 0) + wasm_i64x2_extract_lane(sums, 1);
+    return portable::sum_to_line_end(p, end, sum);
+}
+
 }  // namespace simd128
 #endif
 
@@ -263,16 +327,19 @@ inline std::int64_t signed_byte_sum(const unsigned char* p, std::size_t n)
 using sse2::count_line_ends;
 using sse2::number_length;
 using sse2::signed_byte_sum;
+using sse2::sum_to_line_end;
 using sse2::value_before;
 #elif defined(KIT_WIDE_SIMD128)
 using simd128::count_line_ends;
 using simd128::number_length;
 using simd128::signed_byte_sum;
+using simd128::sum_to_line_end;
 using simd128::value_before;
 #else
 using portable::count_line_ends;
 using portable::number_length;
 using portable::signed_byte_sum;
+using portable::sum_to_line_end;
 using portable::value_before;
 #endif
 

@@ -121,18 +121,19 @@ struct Form {
     ValueBefore value_before;
     std::int64_t (*count_line_ends)(const unsigned char*, const unsigned char*);
     std::int64_t (*signed_byte_sum)(const unsigned char*, std::size_t);
+    const unsigned char* (*sum_to_line_end)(const unsigned char*, const unsigned char*, std::int64_t&);
 };
 
 const Form forms[] = {
     {"portable", kit::wide::portable::number_length, kit::wide::portable::value_before, kit::wide::portable::count_line_ends,
-     kit::wide::portable::signed_byte_sum},
+     kit::wide::portable::signed_byte_sum, kit::wide::portable::sum_to_line_end},
 #ifdef KIT_WIDE_SSE2
     {"sse2", kit::wide::sse2::number_length, kit::wide::sse2::value_before, kit::wide::sse2::count_line_ends,
-     kit::wide::sse2::signed_byte_sum},
+     kit::wide::sse2::signed_byte_sum, kit::wide::sse2::sum_to_line_end},
 #endif
 #ifdef KIT_WIDE_SIMD128
     {"simd128", kit::wide::simd128::number_length, kit::wide::simd128::value_before, kit::wide::simd128::count_line_ends,
-     kit::wide::simd128::signed_byte_sum},
+     kit::wide::simd128::signed_byte_sum, kit::wide::simd128::sum_to_line_end},
 #endif
 };
 
@@ -225,15 +226,55 @@ TEST(ManyBytes, LineEndsAndByteSumsOfEveryLength)
     }
 }
 
+// The sum of the bytes before the first line feed, in each form, against a plain loop: a line
+// feed at every place of lines that cross the 64 bytes of a round and the rounds that a lane
+// holds, or none, after bytes of every other value.
+TEST(ManyBytes, SumToTheLineEndWithTheLineFeedAtEveryPlace)
+{
+    std::vector<unsigned char> bytes(2 * 32 * 64 + 200);
+    std::mt19937 random(6);
+    for (unsigned char& b : bytes) {
+        b = static_cast<unsigned char>(random());
+        b = b == '\n' ? 0x80 : b;
+    }
+    bytes[0] = 0x7f;
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        for (std::size_t at = 0; at <= bytes.size(); ++at) {  // at bytes.size(): no line feed
+            std::vector<unsigned char> line = bytes;
+            if (at < line.size())
+                line[at] = '\n';
+            std::int64_t want = 0;
+            for (std::size_t i = 0; i < at && i < line.size(); ++i)
+                want += static_cast<signed char>(line[i]);
+            for (const std::size_t from : {std::size_t{0}, std::size_t{5}}) {
+                if (from > at)
+                    continue;
+                std::int64_t sum = 7;
+                const unsigned char* stop = form.sum_to_line_end(line.data() + from, line.data() + line.size(), sum);
+                std::int64_t before = 0;
+                for (std::size_t i = 0; i < from; ++i)
+                    before += static_cast<signed char>(line[i]);
+                ASSERT_EQ(stop - line.data(), static_cast<std::ptrdiff_t>(std::min(at, line.size()))) << at;
+                ASSERT_EQ(sum, 7 + want - before) << at << " from " << from;
+            }
+        }
+    }
+}
+
 // The largest and the least byte sums a lane can reach, where a lane that wrapped would show.
 TEST(ManyBytes, ByteSumsAtTheLanesLimits)
 {
     for (const int byte : {0x80, 0x7f}) {
         const auto b = static_cast<unsigned char>(byte);
         const std::vector<unsigned char> bytes(70000, b);
-        for (const Form& form : forms)
-            EXPECT_EQ(form.signed_byte_sum(bytes.data(), bytes.size()), 70000 * std::int64_t{static_cast<signed char>(b)})
-                << form.name;
+        for (const Form& form : forms) {
+            const std::int64_t want = 70000 * std::int64_t{static_cast<signed char>(b)};
+            EXPECT_EQ(form.signed_byte_sum(bytes.data(), bytes.size()), want) << form.name;
+            std::int64_t sum = 0;
+            EXPECT_EQ(form.sum_to_line_end(bytes.data(), bytes.data() + bytes.size(), sum), bytes.data() + bytes.size());
+            EXPECT_EQ(sum, want) << form.name;
+        }
     }
 }
 

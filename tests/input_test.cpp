@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,13 +21,37 @@ using kit::ReadStatus;
 using test_io::Input;
 using test_io::OwnReader;
 
+// The runs of a line as Reader::each_run_of_line hands them, kept as the characters they
+// are: up to the line feed that the C library finds, less a carriage return given back.
+struct Characters {
+    std::vector<int>& seen;
+    const unsigned char* take(const unsigned char* p, const unsigned char* end)
+    {
+        const auto* nl = static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const unsigned char* const stop = nl != nullptr ? nl : end;
+        for (; p != stop; ++p)
+            seen.push_back(static_cast<signed char>(*p));
+        return stop;
+    }
+    void take_back(unsigned char c)
+    {
+        ASSERT_FALSE(seen.empty());
+        ASSERT_EQ(seen.back(), c);
+        seen.pop_back();
+    }
+};
+
 // The rest of the input as the line reader sees it, each line end as '\n'.
 std::string rest_of(kit::Reader& in)
 {
     std::string rest;
-    const auto take = [&](const unsigned char* bytes, std::size_t n) { rest.append(reinterpret_cast<const char*>(bytes), n); };
-    while (in.each_run_of_line(take) == LineEnd::line_end)
+    std::vector<int> line;
+    while (in.each_run_of_line(Characters{line}) == LineEnd::line_end) {
+        rest.append(line.begin(), line.end());
         rest += '\n';
+        line.clear();
+    }
+    rest.append(line.begin(), line.end());
     return rest;
 }
 
@@ -221,10 +246,7 @@ TEST(LineReading, FollowsTheTextStreamRules)
                 Input input(c.input, chunk);
                 OwnReader in(input.fd());
                 std::vector<int> seen;
-                const kit::LineEnd end = in.each_run_of_line([&](const unsigned char* bytes, std::size_t n) {
-                    for (std::size_t i = 0; i < n; ++i)
-                        seen.push_back(bytes[i] < 128 ? bytes[i] : bytes[i] - 256);
-                });
+                const kit::LineEnd end = in.each_run_of_line(Characters{seen});
                 EXPECT_EQ(end, c.end);
                 EXPECT_EQ(seen, c.chars);
             }
