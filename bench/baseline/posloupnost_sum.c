@@ -1,37 +1,58 @@
-/* The plainest loop that finds the integers of posloupnost's input and sums them: a block read,
-   one byte at a time, an optional minus sign and digits. No checks (of size, of the ending
-   pair of zeros, of what lies between the numbers) and no line numbers: the work that any
-   reader of the sequence has to do, for posloupnost to be measured against. */
+/* The plain loop that finds the integers of posloupnost's input and sums them, as one would
+   write it to be quick in scalar C: blocks read whole, each number an optional minus sign and
+   a run of digits read in a tight loop, the part of a number cut by the end of a block moved
+   to the front of the next. No checks (of size, of the ending pair of zeros, of what lies
+   between the numbers) and no line numbers: the work that any reader of the sequence does,
+   for posloupnost to be measured against. */
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
+
+enum { block_size = 1 << 18 };
 
 int main(void)
 {
-    static unsigned char block[1 << 18];
-    int64_t sum = 0, count = 0, value = 0;
-    int negative = 0, in_number = 0;
-    ssize_t n;
-    while ((n = read(0, block, sizeof block)) > 0) {
-        for (ssize_t i = 0; i < n; ++i) {
-            const unsigned digit = block[i] - (unsigned)'0';
-            if (digit < 10) {
+    static unsigned char block[block_size + 1];
+    int64_t sum = 0, count = 0;
+    size_t kept = 0; /* the bytes of a number cut by the end of the last block */
+    for (;;) {
+        const ssize_t n = read(0, block + kept, block_size - kept);
+        const int at_end = n <= 0;
+        const size_t size = kept + (n > 0 ? (size_t)n : 0);
+        /* Numbers are read up to the last byte that cannot be inside one, which stops the
+           digit loop: the rest waits for the next block. */
+        size_t last = size;
+        if (!at_end)
+            while (last > 0 && (block[last - 1] == '-' || block[last - 1] - (unsigned)'0' < 10))
+                --last;
+        const unsigned char saved = block[last];
+        block[last] = 0; /* stops the digit loop at the end of the whole input */
+        const unsigned char *p = block, *const end = block + last;
+        while (p < end) {
+            if (*p != '-' && *p - (unsigned)'0' >= 10) {
+                ++p;
+                continue;
+            }
+            const int negative = *p == '-';
+            p += negative;
+            int64_t value = 0;
+            unsigned digit;
+            const unsigned char* const start = p;
+            while ((digit = *p - (unsigned)'0') < 10) {
                 value = value * 10 + digit;
-                in_number = 1;
-            } else {
-                if (in_number) {
-                    sum += negative ? -value : value;
-                    ++count;
-                    value = 0;
-                    in_number = 0;
-                }
-                negative = block[i] == '-';
+                ++p;
+            }
+            if (p != start) {
+                sum += negative ? -value : value;
+                ++count;
             }
         }
-    }
-    if (in_number) {
-        sum += negative ? -value : value;
-        ++count;
+        block[last] = saved;
+        if (at_end)
+            break;
+        kept = size - last;
+        memmove(block, block + last, kept);
     }
     printf("%lld %lld\n", (long long)sum, (long long)count);
     return 0;
