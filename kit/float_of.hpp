@@ -4,8 +4,8 @@
 // Elsewhere the software format would take several times as long, and a quicker way gives the
 // same float: the expression in double arithmetic, with a bound on how far that can be from
 // the 64-bit result, and the software format only where the float nearest to the double
-// could differ from the float nearest to the 64-bit result (about one case in 10^7 on the
-// table's rows).
+// could differ from the float nearest to the 64-bit result (rare: rows near the ground,
+// where the height's two terms nearly cancel).
 //
 // Why one float rounding decides it: the double d and the 64-bit result X differ by less
 // than k units in d's last place (ulps). Float midpoints, where rounding to float changes,
