@@ -11,6 +11,8 @@ meet them:
   or under qemu-user, with no library beside it;
 - the Windows zip holds the three programs, and JAK-SPUSTIT.txt as UTF-8 with a byte order
   mark and CR LF line ends;
+- the web zip holds the page's folder, and konzole.html as in DIST, which the page names as
+  the file to open where the folder cannot run (from a disk in Chromium);
 - where SECOND_DIST is given (the same commit built in other folders), each file it has is
   the same byte for byte as in DIST.
 """
@@ -99,6 +101,16 @@ def check_windows_zip(path):
               f"{top}/JAK-SPUSTIT.txt: UTF-8 with a byte order mark, CR LF line ends")
 
 
+def check_web_zip(path, single_file):
+    with zipfile.ZipFile(path) as z:
+        top = os.path.basename(path)[:-len(".zip")]
+        names = z.namelist()
+        check(all(f"{top}/{n}" in names for n in ["index.html", "page.js", "worker.js"] + [f"{p}.wasm" for p in PROGRAMS]),
+              f"{top}: the page and the three programs")
+        check(f"{top}/konzole.html" in names and z.read(f"{top}/konzole.html") == open(single_file, "rb").read(),
+              f"{top}: konzole.html, the file the page names where the folder cannot run")
+
+
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__.strip())
@@ -120,6 +132,7 @@ def main():
         with tempfile.TemporaryDirectory() as scratch:
             check_tarball(os.path.join(dist, f"konzole-{version}-linux-{arch}.tar.gz"), arch, scratch)
     check_windows_zip(os.path.join(dist, f"konzole-{version}-windows-x86_64.zip"))
+    check_web_zip(os.path.join(dist, f"konzole-{version}-web.zip"), os.path.join(dist, "konzole.html"))
     if len(sys.argv) == 3:
         second = sys.argv[2]
         for name in sorted(n for n in os.listdir(second) if n != "SHA256SUMS"):
