@@ -234,7 +234,8 @@ term.onData(typeKeys);
 // unless a key is down (then the terminal takes what the key makes).
 let keyDown = false;
 term.textarea.addEventListener('keydown', () => { keyDown = true; }, { capture: true });
-term.textarea.addEventListener('keyup', () => { keyDown = false; }, { capture: true });
+for (const up of ['keyup', 'blur'])  // a key let go elsewhere sends no keyup here
+    term.textarea.addEventListener(up, () => { keyDown = false; }, { capture: true });
 term.textarea.addEventListener('input', (event) => {
     if (event.inputType === 'insertText' && event.data && !event.isComposing && !keyDown) {
         term.textarea.value = '';
