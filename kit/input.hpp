@@ -66,19 +66,6 @@ enum class LineEnd {
     read_error,
 };
 
-// Whether term(c) is c plus a constant for every signed 8-bit c, so that a sum of terms is the
-// bytes' own sum plus a multiple of term(0). Asked when the program is built, of a term that
-// is a constant expression (a lambda that captures nothing).
-template <class Term>
-constexpr bool is_byte_plus_constant()
-{
-    constexpr Term term{};
-    for (int c = -128; c < 128; ++c)
-        if (term(c) - term(0) != c)
-            return false;
-    return true;
-}
-
 class Reader {
 public:
     // `before_wait` and `terminal` as for the ByteSource.
@@ -123,27 +110,24 @@ public:
     template <class Run>
     LineEnd each_run_of_line(Run&& run);
 
-    // Adds term(c) over the characters c of the rest of the line to `sum`, each c a signed
-    // 8-bit value; uses up the line end as each_run_of_line does. The term is the byte plus a
-    // constant, so each run adds its bytes' sum, found in the same pass as the line feed, and
-    // its length times term(0).
-    template <class Term>
-    LineEnd sum_over_line(std::int64_t& sum, Term term)
+    // Adds c + `each` over the characters c of the rest of the line to `sum`, each c a signed
+    // 8-bit value; uses up the line end as each_run_of_line does. Each run adds its bytes' sum,
+    // found in the same pass as the line feed, and its length times `each`.
+    LineEnd sum_over_line(std::int64_t& sum, int each)
     {
-        static_assert(is_byte_plus_constant<Term>(), "a line total adds the bytes, plus a constant for each");
         struct Run {
             std::int64_t& sum;
-            Term term;
+            int each;
             const unsigned char* take(const unsigned char* p, const unsigned char* end)
             {
                 std::int64_t bytes = 0;
                 const unsigned char* const stop = wide::sum_to_line_end(p, end, bytes);
-                sum += static_cast<std::int64_t>(stop - p) * term(0) + bytes;
+                sum += static_cast<std::int64_t>(stop - p) * each + bytes;
                 return stop;
             }
-            void take_back(unsigned char c) { sum -= term(static_cast<signed char>(c)); }
+            void take_back(unsigned char c) { sum -= static_cast<signed char>(c) + each; }
         };
-        return each_run_of_line(Run{sum, term});
+        return each_run_of_line(Run{sum, each});
     }
 
     const ReadFailure& failure() const { return failure_; }

@@ -63,7 +63,7 @@ struct LineSum {
 LineSum digit_sum_of_line(kit::Reader& in)
 {
     LineSum s;
-    s.end = in.sum_over_line(s.sum, [](int c) { return c - 48; });
+    s.end = in.sum_over_line(s.sum, -48);
     return s;
 }
 
