@@ -45,23 +45,32 @@ add_custom_command(OUTPUT ${out}/worker.js
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/worker-script.mjs ${CMAKE_CURRENT_LIST_DIR}/worker.js ${CMAKE_CURRENT_LIST_DIR}/wasi.js
   VERBATIM)
 list(APPEND outputs ${out}/worker.js)
-# The terminal's module as a .js file, as the page's own are, since a host's table of types may
-# not know .mjs.
-foreach(f lib/xterm.mjs css/xterm.css LICENSE)
+set(fit ${CMAKE_CURRENT_LIST_DIR}/node_modules/@xterm/addon-fit)
+if(NOT EXISTS ${fit}/lib/addon-fit.mjs)
+  message(FATAL_ERROR "The web page needs the npm packages of web/package-lock.json: run `npm ci --prefix web`")
+endif()
+file(READ ${fit}/package.json fit_package)
+string(JSON fit_version GET "${fit_package}" version)
+# The terminal and its addon, as the page imports them from vendor/xterm/, each module as a .js
+# file, as the page's own are, since a host's table of types may not know .mjs.
+foreach(f ${xterm}/lib/xterm.mjs ${xterm}/css/xterm.css ${xterm}/LICENSE ${fit}/lib/addon-fit.mjs)
   get_filename_component(name ${f} NAME)
   if(name MATCHES "[.]mjs$")
     string(REGEX REPLACE "[.]mjs$" ".js" name ${name})
     list(APPEND preloads vendor/xterm/${name})
   endif()
   add_custom_command(OUTPUT ${out}/vendor/xterm/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/${f} ${out}/vendor/xterm/${name}
-    DEPENDS ${xterm}/${f} VERBATIM)
+    COMMAND ${CMAKE_COMMAND} -E copy ${f} ${out}/vendor/xterm/${name}
+    DEPENDS ${f} VERBATIM)
   list(APPEND outputs ${out}/vendor/xterm/${name})
 endforeach()
+# Each package shipped: "name|version|folder|licence file", the entries apart by "+".
+set(shipped "@xterm/xterm|${xterm_version}|vendor/xterm/xterm.js, xterm.css|${xterm}/LICENSE")
+string(APPEND shipped "+@xterm/addon-fit|${fit_version}|vendor/xterm/addon-fit.js|${fit}/LICENSE")
 add_custom_command(OUTPUT ${out}/licences.txt
-  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${out}/licences.txt -DNAME=@xterm/xterm -DVERSION=${xterm_version}
-    -DFOLDER=vendor/xterm -DLICENSE=${xterm}/LICENSE -P ${CMAKE_CURRENT_LIST_DIR}/licences.cmake
-  DEPENDS ${xterm}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/licences.cmake VERBATIM)
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${out}/licences.txt -DPACKAGES=${shipped}
+    -P ${CMAKE_CURRENT_LIST_DIR}/licences.cmake
+  DEPENDS ${xterm}/LICENSE ${fit}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/licences.cmake VERBATIM)
 list(APPEND outputs ${out}/licences.txt)
 foreach(program ${KONZOLE_PROGRAMS})
   add_custom_command(OUTPUT ${out}/${program}.wasm
@@ -123,8 +132,11 @@ if(BUILD_TESTING)
   # What is typed and what is shown (keys against a pty, pastes, copying).
   add_test(NAME web_keys COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/keys.test.mjs)
   set_tests_properties(web_keys PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600 PROCESSORS 3)
+  # The page on phones and zoomed screens, by touch, keyboard and screen reader.
+  add_test(NAME web_view COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/view.test.mjs)
+  set_tests_properties(web_view PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600 PROCESSORS 3)
   if(FIREFOX)
-    foreach(test page start keys)
+    foreach(test page start keys view)
       add_test(NAME web_${test}_firefox COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/${test}.test.mjs)
       set_tests_properties(web_${test}_firefox PROPERTIES
         ENVIRONMENT "${web_test_environment};BROWSER=firefox;FIREFOX=${FIREFOX}" TIMEOUT 600 PROCESSORS 3)

@@ -3,9 +3,10 @@
 // (line_discipline.js), the program's standard output kept for the download,
 // and lobtab's trajectory drawn beside its table.
 import { Terminal } from './vendor/xterm/xterm.js';
+import { FitAddon } from './vendor/xterm/addon-fit.js';
 import { unicodeProvider } from './cell_width.js';
 import { LineDiscipline } from './line_discipline.js';
-import { Trajectory } from './plot.js';
+import { Trajectory, czech } from './plot.js';
 import { MESSAGE_COLOUR, PLAIN, TerminalOutput } from './terminal_output.js';
 
 // The page's files: the programs of the menu, their modules and the workers they run in, from
@@ -25,11 +26,22 @@ for (const name of Object.keys(PROGRAMS)) {
     nav.append('\n', a);  // apart as the links of a page written by hand are
 }
 const DEFAULT_PROGRAM = Object.keys(PROGRAMS)[0];
-const DOWNLOAD_LIMIT = 100 * 1024 * 1024;  // bytes of standard output kept for the download
+// Bytes of standard output kept for the download and the copy, and of the transcript: the one
+// place that says it; the page's text takes it from here.
+const DOWNLOAD_LIMIT = 100 * 1024 * 1024;
+const LIMIT_TEXT = `${czech(DOWNLOAD_LIMIT / (1 << 20))} MiB`;
 
 const timing = {};  // when the worker's last message of each kind came
 const $ = (id) => document.getElementById(id);
+const encoder = new TextEncoder();
 
+for (const e of document.querySelectorAll('.limit'))
+    e.textContent = LIMIT_TEXT;
+$('cut').textContent = `Výstup je delší než ${LIMIT_TEXT}: stažený soubor, přepis i kopie obsahují jen jeho `
+    + `prvních ${LIMIT_TEXT}. Terminál a graf pokračují dál.`;
+
+Terminal.strings.promptLabel = 'Vstup terminálu';
+Terminal.strings.tooMuchOutput = 'Výstupu je příliš mnoho na přečtení najednou; procházejte řádky.';
 const term = new Terminal({
     cols: 80,
     rows: 28,
@@ -39,9 +51,32 @@ const term = new Terminal({
     allowProposedApi: true,  // term.unicode, for the page's table of widths
     fontFamily: 'monospace',
     fontSize: 15,
-    theme: { background: '#1d1f21', foreground: '#e0e0e0' },
+    // The colours in use, each at 4.5:1 or more on the background: the text, and the
+    // messages in bold red, which the terminal draws in bright red.
+    theme: { background: '#1d1f21', foreground: '#e0e0e0', red: '#ff6b6b', brightRed: '#ff8a80' },
 });
 term.open($('terminal'));
+
+// The terminal's columns and rows follow its box, which follows the page's width and the
+// screen's height beside the buttons under it. The addon goes with the terminal when it is
+// disposed.
+const fit = new FitAddon();
+term.loadAddon(fit);
+let fitting = false;
+const refit = () => {
+    if (fitting)
+        return;
+    fitting = true;
+    requestAnimationFrame(() => {
+        fitting = false;
+        fit.fit();
+    });
+};
+new ResizeObserver(refit).observe($('terminal'));
+new ResizeObserver(([entry]) => {
+    document.documentElement.style.setProperty('--bar-height', `${entry.borderBoxSize[0].blockSize}px`);
+}).observe(document.querySelector('.bar'));
+fit.fit();
 // The terminal draws each character in the cells the line editing erases it by.
 term.unicode.register(unicodeProvider);
 term.unicode.activeVersion = unicodeProvider.version;
@@ -56,8 +91,9 @@ let lastWasMessage = false;
 
 // --- The program that runs.
 
-let session = null;  // {name, worker, running, discipline, output}
+let session = null;  // {name, worker, running, discipline, output, transcript, input, keys, held}
 
+// Bytes kept for a download, within DOWNLOAD_LIMIT; past it, the page says so once.
 class Output {
     constructor() {
         this.chunks = [];
@@ -79,22 +115,51 @@ class Output {
             this.size += bytes.length;
         }
     }
+
+    blob() {
+        return new Blob(this.chunks, { type: 'text/plain;charset=utf-8' });
+    }
 }
 
 function setStatus(text) {
     $('status').textContent = text;
 }
 
-function ended(status, text) {
+function note(text) {
+    $('notice').textContent = text;
+}
+
+// Which buttons stand under the terminal: the keys while the program runs, the runs again
+// once it has ended.
+function showButtons(running) {
+    for (const id of ['stop', 'enter', 'eof'])
+        $(id).hidden = !running;
+    for (const id of ['rerun', 'rerun-same'])
+        $(id).hidden = running;
+}
+
+// The keyboard's focus goes back to the terminal, without moving the page.
+function focusTerminal() {
+    term.textarea?.focus({ preventScroll: true });
+}
+
+// The program has ended; why is what the caption says cut the table off, where the status
+// is not 0.
+function ended(status, text, why) {
     session.running = false;
     document.body.dataset.state = 'ended';
     document.body.dataset.status = String(status);
     setStatus(text);
-    $('rerun').hidden = false;
-    $('rerun').focus({ preventScroll: true });
+    showButtons(false);
+    if (PROGRAMS[session.name].plot)
+        trajectory.finish(status === 0 ? null : why);
 }
 
-async function start(name) {
+// Starts the program name. Run again (again: true), it goes on below the run before, which
+// stays in the terminal. keys, when given, are typed in a line each time the program waits for
+// one; held, when given, is text typed at once when it first waits, and what is typed until
+// then follows it (so that its echo comes after the prompt, as on a console).
+async function start(name, { again = false, keys = [], held = null } = {}) {
     if (session !== null && session.worker !== null)
         session.worker.terminate();
     const program = PROGRAMS[name];
@@ -106,13 +171,33 @@ async function start(name) {
     $('work').classList.toggle('with-plot', program.plot);
     $('plot').hidden = !program.plot;
     $('cut').hidden = true;
-    $('rerun').hidden = true;
-    output.restart();
+    showButtons(true);
+    // Run again, the program follows the run before, which has ended and is all shown.
+    if (again && session !== null && session.name === name && !session.running)
+        show(`${output.column() === 0 ? '' : '\n'}--- znovu ---\n`);
+    else
+        output.restart();
     lastWasMessage = false;
     trajectory.reset();
-    const current = { name, worker: null, running: true, discipline: null, output: new Output() };
+    const current = {
+        name,
+        worker: null,
+        running: true,
+        discipline: null,
+        output: new Output(),
+        transcript: new Output(),  // what the terminal shows, as the download keeps it
+        input: [],  // the lines handed over, to run again with
+        keys: [...keys],  // typed by the page, a line each time the program waits for one
+        held,
+    };
     const typedAhead = [];  // lines ended while the module loads
     current.send = (lines) => {
+        // Kept for the transcript and to run again with: the worker takes the lines' buffers.
+        for (const line of lines) {
+            const kept = line.slice();
+            current.input.push(kept);
+            whenShown(() => current.transcript.add(kept));
+        }
         if (current.worker === null) {
             for (const line of lines)
                 typedAhead.push(line);
@@ -126,17 +211,17 @@ async function start(name) {
         interrupt,
     });
     session = current;
+    document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
     document.body.dataset.state = 'starting';
     delete document.body.dataset.status;
     setStatus('Program se načítá…');
-    term.focus();
 
     let module;
     try {
         module = await files.module(name);
     } catch (error) {
         if (session === current)
-            ended(127, `Program se nepodařilo načíst: ${error.message}`);
+            ended(127, `Program se nepodařilo načíst (${error.message}); „Spustit znovu“ to zkusí znovu.`, 'program se nenačetl');
         return;
     }
     if (session !== current || !current.running)
@@ -145,6 +230,15 @@ async function start(name) {
     const early = files.started(name);
     const worker = early?.worker ?? files.worker();
     current.worker = worker;
+    // What standard output and the messages show: kept for the transcript and drawn once the
+    // terminal has shown them.
+    const record = (bytes) => {
+        if (session !== current)
+            return;
+        current.transcript.add(bytes);
+        if (program.plot)
+            trajectory.feed(bytes);
+    };
     worker.onmessage = ({ data }) => {
         if (session !== current || !current.running)
             return;
@@ -155,31 +249,44 @@ async function start(name) {
             if (data.fd === 1) {
                 lastWasMessage = false;
                 current.output.add(data.bytes);
-                if (PROGRAMS[name].plot)
-                    trajectory.feed(data.bytes);
-                show(data.bytes, ack);
+                show(data.bytes, () => {
+                    record(data.bytes);
+                    ack();
+                });
             } else {
                 // A message stands out, and starts on a line of its own.
                 if (!lastWasMessage && output.column() !== 0)
-                    show('\n');
+                    show('\n', () => record(encoder.encode('\n')));
                 lastWasMessage = true;
                 show(MESSAGE_COLOUR);
-                show(data.bytes, ack);
+                show(data.bytes, () => {
+                    record(data.bytes);
+                    ack();
+                });
                 show(PLAIN);
             }
             break;
         }
+        case 'waiting':
+            if (current.held !== null) {
+                const text = current.held;
+                current.held = null;
+                typeKeys(text);
+            } else if (current.keys.length > 0) {
+                typeKeys(current.keys.shift());
+            }
+            break;
         case 'exit':
             whenShown(() => {
                 if (session === current)
-                    ended(data.status, `Program skončil, návratový kód ${data.status}.`);
+                    ended(data.status, `Program skončil, návratový kód ${data.status}.`, `program skončil zprávou, návratový kód ${data.status}`);
             });
             current.running = false;
             break;
         case 'trap':
             whenShown(() => {
                 if (session === current)
-                    ended(134, `Program spadl (${data.message}), návratový kód 134.`);
+                    ended(134, `Program spadl (${data.message}), návratový kód 134.`, 'program spadl');
             });
             current.running = false;
             break;
@@ -187,7 +294,7 @@ async function start(name) {
     };
     worker.onerror = (event) => {
         if (session === current && current.running)
-            ended(127, `Program se nepodařilo spustit: ${event.message}`);
+            ended(127, `Program se nepodařilo spustit: ${event.message}`, 'program se nespustil');
     };
     if (early === null)
         worker.postMessage({ type: 'start', module });
@@ -206,26 +313,41 @@ const STOPPED = {
     130: 'Program byl přerušen (Ctrl+C), návratový kód 130.',
     131: 'Program byl ukončen (Ctrl+\\), návratový kód 131.',
 };
+const STOPPED_BY = { 130: 'Ctrl+C', 131: 'Ctrl+\\' };
 function interrupt(status, echo) {
     const current = session;
     current.worker?.terminate();
     current.running = false;
     output.drop();
-    show(`${echo}\n`);
+    show(`${echo}\n`, () => current.transcript.add(encoder.encode(`${echo}\n`)));
     whenShown(() => {
         if (session === current)
-            ended(status, STOPPED[status]);
+            ended(status, STOPPED[status], STOPPED_BY[status]);
     });
 }
 
 // --- What is typed: keys, pasted text and the page's own buttons all go through the line
-// discipline of the program that runs.
+// discipline of the program that runs. Typed once the program has ended, text starts it again
+// (below the run before, which stays in the terminal) and is typed into the new run; Ctrl+C
+// and Ctrl+D alone start nothing.
 
 // Types text into the terminal as keys would (Enter is "\r", Ctrl+C "\x03", Ctrl+D "\x04").
 // Keys typed while the module loads are kept for the program.
 function typeKeys(text) {
-    if (session !== null && session.running)
+    if (session === null)
+        return;
+    if (document.body.dataset.state === 'ended') {
+        if (text === '\x03' || text === '\x04') {
+            note('Program už skončil, Ctrl+C ani Ctrl+D nic nedělají; co napíšete, ho spustí znovu.');
+            return;
+        }
+        start(session.name, { again: true, held: text });
+        note('Program běží znovu: předchozí běh zůstal v terminálu výše, stáhnout a kopírovat lze už jen nový.');
+    } else if (session.held !== null) {
+        session.held += text;
+    } else if (session.running) {
         session.discipline.feed(text);
+    }
 }
 term.onData(typeKeys);
 
@@ -243,12 +365,18 @@ term.textarea.addEventListener('input', (event) => {
     }
 }, { capture: true });
 
-// Keys the page takes before the terminal: Shift+Tab leaves the terminal (the browser moves
-// the focus on, nothing is typed); Ctrl+C with text selected, and Ctrl+Shift+C, copy it (the
-// terminal's copy handler puts the selection on the clipboard), and stop nothing.
+// Keys the page takes before the terminal: Shift+Tab leaves the terminal for the first button
+// under it (which comes after it, where the browser would go back), and nothing is typed;
+// Ctrl+C with text selected, and Ctrl+Shift+C, copy it (the terminal's copy handler puts the
+// selection on the clipboard), and stop nothing.
 term.attachCustomKeyEventHandler((event) => {
-    if (event.key === 'Tab' && event.shiftKey)
+    if (event.key === 'Tab' && event.shiftKey) {
+        if (event.type === 'keydown') {
+            event.preventDefault();
+            [...document.querySelectorAll('.bar button')].find((b) => b.checkVisibility())?.focus();
+        }
         return false;
+    }
     const copy = event.code === 'KeyC' && event.ctrlKey && !event.altKey && !event.metaKey
         && (event.shiftKey || term.hasSelection());
     if (copy) {
@@ -261,31 +389,97 @@ term.attachCustomKeyEventHandler((event) => {
     return true;
 });
 
-// --- The page's controls.
+// Lines handed over as the keys that typed them: Enter after each, Ctrl+D where a line ended
+// without one.
+function keysOf(lines) {
+    const decoder = new TextDecoder();
+    return lines.map((line) => {
+        const text = decoder.decode(line);
+        return text.endsWith('\n') ? `${text.slice(0, -1)}\r` : `${text}\x04`;
+    });
+}
 
-$('download').addEventListener('click', () => {
-    if (session === null)
-        return;
-    const blob = new Blob(session.output.chunks, { type: 'text/plain' });
-    const url = URL.createObjectURL(blob);
+// --- The page's controls. Each gives the keyboard back to the terminal.
+
+function save(kept, name) {
+    const url = URL.createObjectURL(kept.blob());
     const a = document.createElement('a');
     a.href = url;
-    a.download = `${session.name}.txt`;
+    a.download = name;
     document.body.appendChild(a);
     a.click();
     a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
-});
-$('rerun').addEventListener('click', () => start(session.name));
-
-function chosen() {
-    const name = location.hash.slice(1);
-    return Object.hasOwn(PROGRAMS, name) ? name : DEFAULT_PROGRAM;
 }
-window.addEventListener('hashchange', () => start(chosen()));
+
+async function copyOutput() {
+    const text = await session.output.blob().text();
+    try {
+        await navigator.clipboard.writeText(text);
+    } catch {
+        note('Výstup se nepodařilo zkopírovat: prohlížeč stránce nedovolil zapisovat do schránky.');
+        return;
+    }
+    const size = session.output.size;
+    const bytes = size === 1 ? 'bajt' : size >= 2 && size <= 4 ? 'bajty' : 'bajtů';
+    note(`Standardní výstup je ve schránce (${czech(size)} ${bytes}${session.running ? ', zatím' : ''}).`);
+}
+
+const controls = {
+    stop: () => typeKeys('\x03'),
+    enter: () => typeKeys('\r'),
+    eof: () => typeKeys('\x04'),
+    rerun: () => start(session.name, { again: true }),
+    'rerun-same': () => start(session.name, { again: true, keys: keysOf(session.input) }),
+    download: () => save(session.output, `${session.name}.txt`),
+    transcript: () => save(session.transcript, `${session.name}-prepis.txt`),
+    copy: copyOutput,
+};
+for (const [id, action] of Object.entries(controls)) {
+    $(id).addEventListener('click', () => {
+        note('');
+        if (session !== null)
+            action();
+        focusTerminal();
+    });
+}
+// A tap on the terminal brings up the phone's keyboard.
+$('terminal').addEventListener('click', focusTerminal);
+
+// The address: #NAME, or #NAME?vstup=TEXT with the input typed in (percent-encoded, an Enter
+// added unless it ends with a line end). One that cannot be read says so, and starts the
+// program empty.
+function chosen() {
+    const [name, query] = location.hash.slice(1).split(/\?(.*)/s);
+    const known = Object.hasOwn(PROGRAMS, name);
+    const program = known ? name : DEFAULT_PROGRAM;
+    if (!known && location.hash.length > 1)
+        return { program, problem: `program „${name}“ neznám` };
+    if (query === undefined)
+        return { program };
+    const match = /^vstup=(.*)$/s.exec(query);
+    if (match === null)
+        return { program, problem: 'za otazníkem má být vstup=TEXT' };
+    let text;
+    try {
+        text = decodeURIComponent(match[1]);
+    } catch {
+        return { program, problem: 'vstup není správně zakódovaný (znak % má mít za sebou dvě šestnáctkové číslice)' };
+    }
+    if (!text.endsWith('\n'))
+        text += '\n';
+    return { program, keys: text.slice(0, -1).split('\n').map((line) => `${line}\r`) };
+}
+function startChosen() {
+    const { program, keys, problem } = chosen();
+    note(problem === undefined ? '' : `Adresu stránky nelze přečíst (${problem}): program začíná bez vstupu.`);
+    start(program, { keys });
+}
+window.addEventListener('hashchange', startChosen);
 
 // For the tests and the benchmark: the terminal, the plot, the output kept, and when the
 // worker's last message of each kind came.
 window.konzole = { term, trajectory, timing, output: () => session.output, typeKeys };
 
-start(chosen());
+startChosen();
+focusTerminal();

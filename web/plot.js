@@ -84,7 +84,16 @@ export class Trajectory {
     constructor(svg, caption) {
         this.svg = svg;
         this.caption = caption;
+        this.width = 480;
         this.reset();
+        // Its width as the layout gives it, without a layout forced at every drawing; drawn
+        // again when it changes.
+        new ResizeObserver(([entry]) => {
+            if (entry.contentRect.width > 0 && entry.contentRect.width !== this.width) {
+                this.width = entry.contentRect.width;
+                this.schedule();
+            }
+        }).observe(svg);
     }
 
     reset() {
@@ -115,6 +124,10 @@ export class Trajectory {
             if (m !== null)
                 this.add(m[2], m[1]);
         }
+        this.schedule();
+    }
+
+    schedule() {
         if (!this.scheduled && this.rows > 0) {
             this.scheduled = true;
             requestAnimationFrame(() => {
@@ -196,7 +209,7 @@ export class Trajectory {
             svg.removeAttribute('viewBox');
             return;
         }
-        const width = svg.clientWidth || 480;
+        const width = this.width;
         const right = 16, top = 16, bottom = 48;
         const [x0, x1, y0, y1] = this.bounds;
         const xSpan = Math.max(x1 - x0, 1e-9), ySpan = Math.max(y1 - y0, 1e-9);

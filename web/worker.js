@@ -6,8 +6,8 @@
 // asked), then {type: 'input', lines} with the lines the
 // terminal hands over (an empty one at Ctrl-D on an empty line: the end of the input), and
 // {type: 'ack', count} when count bytes of output have been shown.
-// worker -> page: {type: 'output', fd, bytes}, {type: 'exit', status} or {type: 'trap',
-// message}.
+// worker -> page: {type: 'output', fd, bytes}, {type: 'waiting'} when the program waits for a
+// line and none is there, {type: 'exit', status} or {type: 'trap', message}.
 //
 // Output is gathered for a few milliseconds and sent in blocks, and always before the program
 // waits for input and when it ends. Past HIGH bytes sent and not yet shown, the program waits
@@ -85,6 +85,7 @@ function read(size) {
     };
     if (next < input.length)
         return take();
+    postMessage({ type: 'waiting' });
     return new Promise((resolve) => { inputArrived = () => resolve(take()); });
 }
 
@@ -120,9 +121,11 @@ async function run(module) {
     if (!(module instanceof WebAssembly.Module)) {
         try {
             if (typeof module === 'string') {
-                const response = await fetch(module);
+                const response = await fetch(module).catch(() => {
+                    throw new Error(`${module}: spojení se serverem selhalo`);
+                });
                 if (!response.ok)
-                    throw new Error(`${module}: ${response.status} ${response.statusText}`);
+                    throw new Error(`${module}: server odpověděl ${response.status} ${response.statusText}`.trimEnd());
                 module = await response.arrayBuffer();
             }
             module = await WebAssembly.compile(module);

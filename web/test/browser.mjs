@@ -46,10 +46,13 @@ export async function openBrowser() {
         requests,  // every address the pages asked for
         downloads,
         // A page at any address (the server's, a file), with its requests recorded and
-        // downloads caught; before(page) is called before it is loaded.
-        async open(url, before = null) {
+        // downloads caught. Options: viewport (puppeteer's, set before the page loads),
+        // before(page) (called before it loads, to intercept requests).
+        async open(url, { viewport = null, before = null } = {}) {
             const page = await browser.newPage();
-            if (firefox)
+            if (viewport !== null)
+                await page.setViewport(viewport);
+            else if (firefox)
                 await page.setViewport({ width: 1440, height: 1000 });
             page.on('request', (request) => requests.push(request.url()));
             page.on('pageerror', (error) => { throw error; });
@@ -62,10 +65,11 @@ export async function openBrowser() {
             await page.goto(url);
             return page;
         },
-        // The page served, with the program of the hash running.
-        async page(hash) {
-            const page = await this.open(`${origin}/index.html#${hash}`);
-            await page.waitForFunction(() => document.body.dataset.state === 'running');
+        // The page served, once the program of the hash runs (or the state given is reached);
+        // options as open's.
+        async page(hash, { state = 'running', ...options } = {}) {
+            const page = await this.open(`${origin}/index.html#${hash}`, options);
+            await page.waitForFunction((s) => document.body.dataset.state === s, {}, state);
             return page;
         },
         // What the page's copy put on the clipboard.
@@ -140,11 +144,12 @@ export function paste(page, text) {
     }, text);
 }
 
-// Clicks "Stáhnout výstup" and returns the bytes of the file saved, and its name.
-export async function download(session, page) {
+// Clicks "Stáhnout výstup" (or the button given) and returns the bytes of the file saved, and
+// its name.
+export async function download(session, page, button = '#download') {
     for (const f of readdirSync(session.downloads))
         rmSync(join(session.downloads, f), { force: true });
-    await page.click('#download');
+    await page.click(button);
     // A browser may make the file under its own name before it has written it (Chromium
     // reserves the name while the bytes go to a .crdownload beside it): the download is done
     // when no partial file is left and the file's size stays the same from one look to the next.
@@ -202,5 +207,5 @@ export function captionStart(table) {
     const rows = [...table.toString().matchAll(/Vyska=(-?\d+\.\d\d) m, Vzdalenost = (-?\d+\.\d\d) m/g)];
     const range = rows[rows.length - 1][2];
     const highest = rows.map((r) => r[1]).reduce((a, b) => (Number(b) > Number(a) ? b : a));
-    return `Dolet ${range} m, největší výška ${highest} m `;
+    return `Tabulka končí ve vzdálenosti ${range} m, největší výška ${highest} m `;
 }

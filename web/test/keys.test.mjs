@@ -178,12 +178,12 @@ describe('text without keys, keys before the program, the way out', () => {
     test('keys typed while the program loads are echoed and kept for it', async () => {
         // Once the test says so, a module's compilation on the page's thread (that of a program
         // chosen in the menu) waits until the test lets it go on.
-        const page = await session.open(`${session.origin}/index.html#lobtab`, (p) => p.evaluateOnNewDocument(() => {
+        const page = await session.open(`${session.origin}/index.html#lobtab`, { before: (p) => p.evaluateOnNewDocument(() => {
             const compile = WebAssembly.compile;
             WebAssembly.compile = (bytes) => (window.holdModules
                 ? new Promise((resolve) => { window.releaseModule = resolve; }).then(() => compile(bytes))
                 : compile(bytes));
-        }));
+        }) });
         await page.waitForFunction(() => document.body.dataset.state === 'running');
         await page.evaluate(() => { window.holdModules = true; });
         await page.click('nav a[href="#numfold"]');

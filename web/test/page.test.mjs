@@ -113,7 +113,7 @@ describe('lobtab', () => {
         assert.equal(got.bytes.length, want.length);
         assert.ok(got.bytes.equals(want), 'the download differs from the reference');
         const caption = await page.$eval('#caption', (e) => e.textContent);
-        assert.match(caption, /^Dolet 78497736\.00 m, největší výška \d+\.\d\d m \(řádků tabulky: \d+, nakreslených bodů: \d+\)\.$/);
+        assert.match(caption, /^Tabulka končí ve vzdálenosti 78497736\.00 m, největší výška \d+\.\d\d m \(řádků tabulky: \d+\u00a0\d{3}, nakreslených bodů: \d+\u00a0\d{3}\)\.$/);
         await page.close();
     });
 });

@@ -1,0 +1,477 @@
+// The page as it is seen and reached: on a phone, on small and zoomed screens, by touch, by
+// the keyboard alone and by a screen reader; what it says about a table, its links that type
+// the input, its transcript and copy, and a program that fails to load. Downloads and copies
+// are checked byte for byte against the end-to-end tests' independent references
+// (web/test/expected.py), never against the page's own output.
+//
+//     node --test web/test/view.test.mjs
+//
+// Environment: see browser.mjs and page.test.mjs.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { WEB_DIR, control, download, ended, expected, openBrowser, prompted, screen, typeLine } from './browser.mjs';
+
+const SCREENSHOTS = process.env.SCREENSHOTS ?? join(WEB_DIR, '..', 'web-test');
+const BROWSER = process.env.BROWSER ?? 'chromium';
+const FIREFOX = BROWSER === 'firefox';
+
+async function throwAt(page, alfa, V0) {
+    await prompted(page, 'Zadej uhel hodu:');
+    await typeLine(page, alfa);
+    await prompted(page, 'Zadej pocatecni rychlost.');
+    await typeLine(page, V0);
+}
+
+// The terminal's lines as the program wrote them: a row that the terminal wrapped is one.
+function lines(page) {
+    return page.evaluate(() => {
+        const buffer = window.konzole.term.buffer.active;
+        const out = [];
+        for (let i = 0; i < buffer.length; i++) {
+            const line = buffer.getLine(i);
+            const text = line.translateToString(true);
+            if (line.isWrapped)
+                out[out.length - 1] += text;
+            else
+                out.push(text);
+        }
+        while (out.length > 0 && out[out.length - 1] === '')
+            out.pop();
+        return out;
+    });
+}
+
+// Taps where a finger is the pointer (Chromium's phone), clicks elsewhere; a key that only a
+// touch screen shows is pressed from the page where the browser has no touch (Firefox).
+async function press(page, selector) {
+    if (await page.$eval(selector, (b) => b.checkVisibility()))
+        return page.click(selector);
+    return page.$eval(selector, (b) => b.click());
+}
+
+// Firefox's driver cannot ask for a colour scheme: there the page is seen in the light one.
+const NO_SCHEME = 'Firefox\'s driver cannot emulate prefers-color-scheme';
+const SCHEMES = FIREFOX ? ['light'] : ['light', 'dark'];
+async function emulateScheme(page, scheme) {
+    if (!FIREFOX)
+        await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+}
+
+let session;
+before(async () => {
+    session = await openBrowser();
+    mkdirSync(SCREENSHOTS, { recursive: true });
+    if (!FIREFOX)
+        await session.browser.defaultBrowserContext().overridePermissions(session.origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+});
+after(() => session.close());
+
+// Firefox's driver ignores isMobile and hasTouch: there the phone is a window of its width.
+const SIZES = [
+    { name: 'phone', viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }, beside: false },
+    { name: '320', viewport: { width: 320, height: 640 }, beside: false },
+    { name: '1024x768', viewport: { width: 1024, height: 768 }, beside: false },
+    { name: '1366x768', viewport: { width: 1366, height: 768 }, beside: true },
+    { name: 'zoom-200', viewport: { width: 683, height: 384, deviceScaleFactor: 2 }, beside: false },
+    { name: 'zoom-400', viewport: { width: 341, height: 192, deviceScaleFactor: 4 }, beside: false },
+];
+
+describe('fits its screen', () => {
+    for (const { name, viewport, beside } of SIZES) {
+        test(`${name}: no sideways scroll, rows whole, buttons in view, the plot ${beside ? 'beside' : 'under'} the table`, async () => {
+            const page = await session.page('lobtab', { viewport });
+            await throwAt(page, '45', '10');
+            assert.equal((await ended(page)).status, 0);
+            const want = expected('lobtab', '45\n10\n');
+            assert.ok((await download(session, page)).bytes.equals(want));
+
+            const layout = await page.evaluate(() => ({
+                innerWidth, scrollWidth: document.documentElement.scrollWidth,
+                screen: document.querySelector('.xterm-screen').getBoundingClientRect().right,
+            }));
+            assert.equal(layout.innerWidth, viewport.width);
+            assert.ok(layout.scrollWidth <= layout.innerWidth, `the page scrolls sideways: ${JSON.stringify(layout)}`);
+            assert.ok(layout.screen <= layout.innerWidth, `the terminal's screen passes the page: ${JSON.stringify(layout)}`);
+            // Every row whole, wrapped by the terminal where it is narrower.
+            const rows = want.toString().match(/T=[^\n]*\n/g).map((r) => r.slice(0, -1));
+            const shown = await lines(page);
+            assert.deepEqual(shown, ['Zadej uhel hodu:45', 'Zadej pocatecni rychlost.10', ...rows]);
+
+            // With the terminal at the top of the screen, its buttons are in view under it
+            // (where the screen is taller than the shortest terminal).
+            if (viewport.height >= 384) {
+                const out = await page.evaluate(() => {
+                    document.getElementById('terminal').scrollIntoView({ block: 'start' });
+                    return [...document.querySelectorAll('.bar button')].filter((b) => b.checkVisibility()).map((b) => {
+                        const r = b.getBoundingClientRect();
+                        return { id: b.id, r };
+                    }).filter(({ r }) => r.left < 0 || r.right > innerWidth || r.top < 0 || r.bottom > innerHeight).map(({ id }) => id);
+                });
+                assert.deepEqual(out, [], 'buttons out of view');
+            }
+            const [terminal, plot] = await page.evaluate(() => ['terminal', 'plot'].map((id) => {
+                const r = document.getElementById(id).getBoundingClientRect();
+                return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+            }));
+            if (beside)
+                assert.ok(plot.left >= terminal.right && plot.top < terminal.bottom, JSON.stringify({ terminal, plot }));
+            else
+                assert.ok(plot.top >= terminal.bottom, JSON.stringify({ terminal, plot }));
+            for (const scheme of SCHEMES) {
+                await emulateScheme(page, scheme);
+                await page.screenshot({ path: join(SCREENSHOTS, `view-${name}-${scheme}-${BROWSER}.png`), fullPage: true });
+            }
+            await page.close();
+        });
+    }
+
+    test('a resize during a run keeps what is shown and what is read', async () => {
+        const page = await session.page('lobtab', { viewport: { width: 1366, height: 768 } });
+        await prompted(page, 'Zadej uhel hodu:');
+        await typeLine(page, '45');
+        await prompted(page, 'Zadej pocatecni rychlost.');
+        await page.keyboard.type('1');
+        const cols = await page.evaluate(() => window.konzole.term.cols);
+        await page.setViewport({ width: 360, height: 640 });
+        await page.waitForFunction((c) => window.konzole.term.cols < c / 2, {}, cols);
+        await typeLine(page, '0');
+        assert.equal((await ended(page)).status, 0);
+        const want = expected('lobtab', '45\n10\n');
+        assert.ok((await download(session, page)).bytes.equals(want));
+        const shown = await lines(page);
+        const rows = want.toString().match(/T=[^\n]*\n/g).map((r) => r.slice(0, -1));
+        assert.deepEqual(shown, ['Zadej uhel hodu:45', 'Zadej pocatecni rychlost.10', ...rows]);
+        await page.close();
+    });
+});
+
+describe('touch and the keyboard', () => {
+    const phone = { width: 390, height: 844, isMobile: true, hasTouch: true };
+
+    test('"Konec vstupu" at the first prompt: the message, status 1; then "Enter" ends the lines typed', async () => {
+        const page = await session.page('lobtab', { viewport: phone });
+        if (!FIREFOX)
+            assert.equal(await page.$eval('#eof', (b) => b.checkVisibility()), true, 'a finger sees the keys a phone lacks');
+        await prompted(page, 'Zadej uhel hodu:');
+        await press(page, '#eof');
+        assert.equal((await ended(page)).status, 1);
+        assert.deepEqual(await lines(page), [
+            'Zadej uhel hodu:',
+            'lobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu',
+        ]);
+        assert.equal(await page.evaluate(() => document.activeElement === window.konzole.term.textarea), true);
+        // A tap on the terminal gives it the keyboard (a phone's comes up).
+        await page.evaluate(() => document.activeElement.blur());
+        if (FIREFOX)
+            await page.click('#terminal');
+        else
+            await page.tap('#terminal');
+        assert.equal(await page.evaluate(() => document.activeElement === window.konzole.term.textarea), true);
+        await page.keyboard.type('45');
+        await press(page, '#enter');
+        await prompted(page, 'Zadej pocatecni rychlost.');
+        await page.keyboard.type('10');
+        await press(page, '#enter');
+        assert.equal((await ended(page)).status, 0);
+        assert.ok((await download(session, page)).bytes.equals(expected('lobtab', '45\n10\n')));
+        await page.close();
+    });
+
+    test('"Zastavit" in a table that would not end: status 130, the caption says it was cut off', async () => {
+        const page = await session.page('lobtab', { viewport: phone });
+        assert.equal(await page.$eval('#stop', (b) => b.checkVisibility()), true);
+        await throwAt(page, '90', '100000000');
+        await page.waitForFunction(() => window.konzole.output().size > (1 << 20), { polling: 20 });
+        await press(page, '#stop');
+        assert.equal((await ended(page)).status, 130);
+        assert.equal(await page.$eval('#stop', (b) => b.checkVisibility()), false);
+        // The caption's numbers are those of the last row the terminal showed, and its count
+        // the rows up to it, as the download (the program's output) has them.
+        const shown = await lines(page);
+        const last = shown.filter((l) => /^T=.* m\.$/.test(l)).pop();
+        const output = (await download(session, page)).bytes.toString();
+        const count = output.slice(0, output.indexOf(last) + last.length).split('T=').length - 1;
+        const distance = /Vzdalenost = (\S+) m\./.exec(last)[1];
+        const caption = await page.$eval('#caption', (e) => e.textContent);
+        assert.match(caption, /^Tabulka byla přerušena \(Ctrl\+C\) a není celá; čísla jsou z řádků, které terminál ukázal: /);
+        assert.ok(caption.includes(`poslední ukázaný řádek je ve vzdálenosti ${distance} m`), caption);
+        assert.ok(caption.includes(`(řádků tabulky: ${count.toLocaleString('en').replaceAll(',', '\u00a0')}`), `${caption} (${count})`);
+        await page.close();
+    });
+
+    test('focus: kept after the end and after a button; typed after the end, a new run below the old', async () => {
+        const page = await session.page('lobtab');
+        assert.equal(await page.evaluate(() => window.konzole.term.textarea.getAttribute('aria-label')), 'Vstup terminálu');
+        await prompted(page, 'Zadej uhel hodu:');
+        await download(session, page);
+        await typeLine(page, '45');
+        await prompted(page, 'Zadej pocatecni rychlost.');
+        await typeLine(page, '10');
+        assert.equal((await ended(page)).status, 0);
+        // Typed now, the keys start the program again and are its input; the page says so.
+        await typeLine(page, '30');
+        assert.match(await page.$eval('#notice', (e) => e.textContent), /^Program běží znovu: předchozí běh zůstal v terminálu výše/);
+        await prompted(page, 'Zadej pocatecni rychlost.');
+        await typeLine(page, '3');
+        assert.equal((await ended(page)).status, 0);
+        assert.ok((await download(session, page)).bytes.equals(expected('lobtab', '30\n3\n')));
+        const shown = await screen(page);
+        assert.equal(shown[0], 'Zadej uhel hodu:45', 'the run before stays');
+        assert.ok(shown.includes('Zadej uhel hodu:30'), shown.join('\n'));
+
+        // Shift+Tab leaves the terminal for the buttons, and adds nothing to the line.
+        await page.click('#rerun');
+        await prompted(page, 'Zadej uhel hodu:');
+        await page.keyboard.type('4');
+        await page.keyboard.down('Shift');
+        await page.keyboard.press('Tab');
+        await page.keyboard.up('Shift');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'stop');
+        await page.click('#terminal');
+        await typeLine(page, '5');
+        await prompted(page, 'Zadej pocatecni rychlost.');
+        await typeLine(page, '1');
+        assert.equal((await ended(page)).status, 0);
+        assert.ok((await download(session, page)).bytes.equals(expected('lobtab', '45\n1\n')));
+        await page.close();
+    });
+});
+
+describe('copy and transcript', () => {
+    test('"Kopírovat výstup" puts the exact standard output on the clipboard', { skip: FIREFOX && 'the clipboard is not readable through Firefox\'s driver' }, async () => {
+        const page = await session.page('numfold');
+        await prompted(page, 'Zadejte cislo:');
+        await typeLine(page, '987 ab');
+        assert.equal((await ended(page)).status, 0);
+        await page.click('#copy');
+        await page.waitForFunction(() => document.getElementById('notice').textContent !== '');
+        assert.match(await page.$eval('#notice', (e) => e.textContent), /^Standardní výstup je ve schránce/);
+        const copied = await page.evaluate(() => navigator.clipboard.readText());
+        assert.equal(copied, expected('numfold', '987 ab\n').toString());
+        await page.close();
+    });
+
+    test('the transcript: prompts, what was typed, every row, as the terminal showed them', async () => {
+        const page = await session.page('lobtab');
+        await throwAt(page, '45', '10');
+        assert.equal((await ended(page)).status, 0);
+        const got = await download(session, page, '#transcript');
+        assert.equal(got.name, 'lobtab-prepis.txt');
+        const want = expected('lobtab', '45\n10\n').toString()
+            .replace('Zadej uhel hodu:', 'Zadej uhel hodu:45\n').replace('rychlost.', 'rychlost.10\n');
+        assert.equal(got.bytes.toString(), want);
+        await page.close();
+    });
+
+    test('a message in the transcript, on a line of its own', async () => {
+        const page = await session.page('lobtab');
+        await prompted(page, 'Zadej uhel hodu:');
+        await control(page, 'KeyD');
+        assert.equal((await ended(page)).status, 1);
+        const got = await download(session, page, '#transcript');
+        assert.equal(got.bytes.toString(), 'Zadej uhel hodu:\nlobtab: radek 1: ocekavano cele cislo, nalezen konec vstupu\n');
+        await page.close();
+    });
+});
+
+// Relative luminance and contrast, as WCAG 2 defines them.
+function luminance([r, g, b]) {
+    const f = (c) => {
+        const s = c / 255;
+        return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+    };
+    return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
+}
+function contrast(a, b) {
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+}
+const hex = (h) => [1, 3, 5].map((i) => parseInt(h.slice(i, i + 2), 16));
+
+describe('colours', () => {
+    for (const scheme of ['light', 'dark']) {
+        test(`${scheme}: every text at 4.5:1 on its background, the plot's strokes at 3:1`, { skip: !SCHEMES.includes(scheme) && NO_SCHEME }, async () => {
+            const page = await session.page('lobtab');
+            await emulateScheme(page, scheme);
+            await throwAt(page, '45', '10');
+            await ended(page);
+            const pairs = await page.evaluate(() => {
+                const rgb = (c) => c.match(/[\d.]+/g).slice(0, 4).map(Number);
+                const opaque = (c) => { const v = rgb(c); return v.length < 4 || v[3] === 1; };
+                const background = (e) => {
+                    for (; e !== null; e = e.parentElement) {
+                        const c = getComputedStyle(e).backgroundColor;
+                        if (c !== 'transparent' && opaque(c))
+                            return rgb(c).slice(0, 3);
+                    }
+                    return [255, 255, 255];
+                };
+                // The texts that show only now and then, shown.
+                document.getElementById('cut').hidden = false;
+                document.getElementById('notice').textContent = 'Text';
+                document.getElementById('rerun').hidden = false;
+                const out = [];
+                for (const e of document.querySelectorAll('body *:not(#terminal *):not(svg *)')) {
+                    const own = [...e.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim() !== '');
+                    if (own && e.checkVisibility())
+                        out.push({ what: e.id || e.tagName, fg: rgb(getComputedStyle(e).color).slice(0, 3), bg: background(e), min: 4.5 });
+                }
+                const plot = background(document.getElementById('plot-svg'));
+                for (const e of document.querySelectorAll('#plot-svg text'))
+                    out.push({ what: `plot ${e.textContent}`, fg: rgb(getComputedStyle(e).fill).slice(0, 3), bg: plot, min: 4.5 });
+                for (const e of document.querySelectorAll('#plot-svg .path, #plot-svg .axis, #plot-svg .tick'))
+                    out.push({ what: `plot ${e.getAttribute('class')}`, fg: rgb(getComputedStyle(e).stroke).slice(0, 3), bg: plot, min: 3 });
+                out.push({ what: 'plot .last', fg: rgb(getComputedStyle(document.querySelector('#plot-svg .last')).fill).slice(0, 3), bg: plot, min: 3 });
+                // As text: Firefox's driver hands back objects only so deep.
+                return JSON.stringify({ out, theme: window.konzole.term.options.theme });
+            }).then(JSON.parse);
+            // The terminal's colours in use: its text, and the messages in bold red, which
+            // it draws in bright red.
+            const { theme } = pairs;
+            for (const key of ['foreground', 'red', 'brightRed'])
+                pairs.out.push({ what: `terminal ${key}`, fg: hex(theme[key]), bg: hex(theme.background), min: 4.5 });
+            const low = pairs.out.filter((p) => contrast(p.fg, p.bg) < p.min)
+                .map((p) => `${p.what}: ${contrast(p.fg, p.bg).toFixed(2)}`);
+            assert.deepEqual(low, []);
+            assert.ok(pairs.out.length > 20, `${pairs.out.length} colours`);
+            await page.close();
+        });
+    }
+});
+
+describe('what the plot says', () => {
+    // Each tick label's value, and where it stands, on each axis; the axes' lines where 0 is.
+    function readAxes(page) {
+        return page.evaluate(() => {
+            const number = (t) => Number(t.replaceAll('\u00a0', '').replace(',', '.').replace('\u2212', '-'));
+            const labels = (cls, coordinate) => [...document.querySelectorAll(`#plot-svg .${cls}`)]
+                .map((e) => ({ text: e.textContent, value: number(e.textContent), at: Number(e.getAttribute(coordinate)) }));
+            const [xAxis, yAxis] = document.querySelectorAll('#plot-svg .axis');
+            return {
+                x: labels('x-label', 'x'),
+                y: labels('y-label', 'y').map((l) => ({ ...l, at: l.at - 4 })),
+                zeroX: Number(yAxis.getAttribute('x1')),
+                zeroY: Number(xAxis.getAttribute('y1')),
+                description: document.getElementById('plot-svg').getAttribute('aria-label'),
+            };
+        });
+    }
+
+    for (const [alfa, V0] of [['45', '27750'], ['89', '1000'], ['5', '100']]) {
+        test(`${alfa} ${V0}: labelled ticks on both axes on one scale, in Czech number writing`, async () => {
+            const page = await session.page('lobtab');
+            await throwAt(page, alfa, V0);
+            assert.equal((await ended(page, 120000)).status, 0);
+            const want = expected('lobtab', `${alfa}\n${V0}\n`).toString();
+            const rows = [...want.matchAll(/Vyska=(-?\d+\.\d\d) m, Vzdalenost = (-?\d+\.\d\d) m/g)];
+            const axes = await readAxes(page);
+            const scales = [];
+            for (const [axis, sign, zero] of [['x', 1, axes.zeroX], ['y', -1, axes.zeroY]]) {
+                const labelled = axes[axis].filter((l) => l.value !== 0);
+                assert.ok(labelled.length > 0, `no labelled tick but 0 on ${axis}: ${JSON.stringify(axes[axis])}`);
+                for (const l of axes[axis]) {
+                    assert.match(l.text, /^\u2212?\d{1,3}(\u00a0\d{3})*(,\d+)?$/, l.text);
+                    if (l.value !== 0)
+                        scales.push(sign * (l.at - zero) / l.value);
+                }
+            }
+            const [lo, hi] = [Math.min(...scales), Math.max(...scales)];
+            assert.ok(hi / lo < 1.001, `one scale: ${scales}`);
+            // The description names the greatest height and the last row, as the table prints them.
+            const highest = rows.reduce((a, r) => (Number(r[1]) > Number(a[1]) ? r : a));
+            assert.ok(axes.description.includes(`největší výšky ${highest[1]} m ve vzdálenosti ${highest[2]} m`), axes.description);
+            const last = rows[rows.length - 1];
+            assert.ok(axes.description.endsWith(`poslední řádek je ve výšce ${last[1]} m ve vzdálenosti ${last[2]} m.`), axes.description);
+            if (alfa === '45') {
+                // The transcript is whole, where the terminal's scrollback is not.
+                const got = await download(session, page, '#transcript');
+                assert.ok(got.bytes.equals(Buffer.from(want.replace('hodu:', `hodu:${alfa}\n`).replace('rychlost.', `rychlost.${V0}\n`))));
+            }
+            await page.screenshot({ path: join(SCREENSHOTS, `view-plot-${alfa}-${V0}-${BROWSER}.png`) });
+            await page.close();
+        });
+    }
+
+    test('a table that stops with a message before its first row: the caption says it is cut off', async () => {
+        const page = await session.page('lobtab');
+        await prompted(page, 'Zadej uhel hodu:');
+        await typeLine(page, '4.5');
+        assert.equal((await ended(page)).status, 1);
+        assert.equal(await page.$eval('#caption', (e) => e.textContent),
+            'Tabulka byla přerušena (program skončil zprávou, návratový kód 1) dřív, než terminál ukázal jediný její řádek.');
+        await page.close();
+    });
+});
+
+describe('links that type the input', () => {
+    test('#lobtab?vstup=45%0A10: the table of 45 10 with no key pressed, shown as typed; run again with the same input', async () => {
+        const page = await session.page('lobtab?vstup=45%0A10', { state: 'ended' });
+        assert.equal((await ended(page)).status, 0);
+        const want = expected('lobtab', '45\n10\n');
+        assert.ok((await download(session, page)).bytes.equals(want));
+        const shown = await screen(page);
+        assert.deepEqual(shown.slice(0, 3), ['Zadej uhel hodu:45', 'Zadej pocatecni rychlost.10', 'T=0.00 s, Vyska=0.00 m, Vzdalenost = 0.00 m.']);
+        await page.click('#rerun-same');
+        await page.waitForFunction(() => document.body.dataset.runs === '2');
+        assert.equal((await ended(page)).status, 0);
+        assert.ok((await download(session, page)).bytes.equals(want));
+        await page.close();
+    });
+
+    test('numfold?vstup=ending in %0A: no Enter added; a line that is not the last is sent whole', async () => {
+        const page = await session.page(`numfold?vstup=${encodeURIComponent('1 2+č\n')}`, { state: 'ended' });
+        assert.equal((await ended(page)).status, 0);
+        assert.ok((await download(session, page)).bytes.equals(expected('numfold', '1 2+č\n')));
+        await page.close();
+    });
+
+    for (const hash of ['lobtab?vstup=4%E0%A', 'lobtab?vstupy=45', 'nic?vstup=1']) {
+        test(`#${hash}: says the address cannot be read, and starts empty`, async () => {
+            const page = await session.page(hash);
+            await prompted(page, 'Zadej uhel hodu:');
+            assert.match(await page.$eval('#notice', (e) => e.textContent), /^Adresu stránky nelze přečíst \(.+\): program začíná bez vstupu\.$/);
+            assert.deepEqual(await screen(page), ['Zadej uhel hodu:']);
+            await typeLine(page, '0');
+            await prompted(page, 'Zadej pocatecni rychlost.');
+            await typeLine(page, '10');
+            assert.ok((await download(session, page)).bytes.equals(expected('lobtab', '0\n10\n')));
+            await page.close();
+        });
+    }
+});
+
+test('a module that fails to load says so, and "Spustit znovu" fetches it again', async () => {
+    // Every fetch of the module fails until the page has said so (the page may ask twice at
+    // its start: once early, and again when the program starts).
+    let failing = true, failed = 0, fetched = 0;
+    const page = await session.page('numfold', {
+        state: 'ended',
+        before: async (p) => {
+            await p.setRequestInterception(true);
+            p.on('request', (request) => {
+                if (!request.url().endsWith('/numfold.wasm'))
+                    return request.continue();
+                if (!failing) {
+                    fetched++;
+                    return request.continue();
+                }
+                failed++;
+                return request.respond({ status: 500, contentType: 'text/plain', body: 'nic' });
+            });
+        },
+    });
+    const status = await ended(page);
+    assert.equal(status.status, 127);
+    assert.match(status.text, /^Program se nepodařilo načíst \(numfold\.wasm: server odpověděl 500/);
+    assert.ok(failed >= 1);
+    failing = false;
+    await page.click('#rerun');
+    await prompted(page, 'Zadejte cislo:');
+    await typeLine(page, '987');
+    assert.equal((await ended(page)).status, 0);
+    assert.ok((await download(session, page)).bytes.equals(expected('numfold', '987\n')));
+    assert.equal(fetched, 1);
+    await page.close();
+});
