@@ -7,7 +7,7 @@ import { FitAddon } from './vendor/xterm/addon-fit.js';
 import { unicodeProvider } from './cell_width.js';
 import { LineDiscipline } from './line_discipline.js';
 import { Trajectory, czech } from './plot.js';
-import { MESSAGE_COLOUR, PLAIN, TerminalOutput } from './terminal_output.js';
+import { MESSAGE_COLOUR, PIECE, PLAIN, TerminalOutput } from './terminal_output.js';
 
 // The page's files: the programs of the menu, their modules and the workers they run in, from
 // the page's start (index.html), which has them on their way already. It leaves them out where
@@ -84,6 +84,25 @@ const output = new TerminalOutput(term);
 const show = (data, onShown) => output.show(data, onShown);
 const whenShown = (callback) => output.whenShown(callback);
 const trajectory = new Trajectory($('plot-svg'), $('caption'));
+
+// Bytes shown in pieces no longer than the terminal is given at once, each cut after a line
+// end where it has one: shown(piece) is called for each piece the terminal has shown, so that
+// where Ctrl+C drops the rest of a block, what was shown of it is known to the row; then
+// done().
+function showInPieces(bytes, shown, done) {
+    for (let at = 0; at < bytes.length;) {
+        let end = Math.min(at + PIECE, bytes.length);
+        if (end < bytes.length) {
+            const lineEnd = bytes.lastIndexOf(10, end - 1);
+            if (lineEnd >= at)
+                end = lineEnd + 1;
+        }
+        const piece = bytes.subarray(at, end);
+        show(piece, () => shown(piece));
+        at = end;
+    }
+    whenShown(done);
+}
 
 // The program waits (the worker's acknowledgements) while the terminal is behind; a message
 // starts on a line of its own.
@@ -249,10 +268,7 @@ async function start(name, { again = false, keys = [], held = null } = {}) {
             if (data.fd === 1) {
                 lastWasMessage = false;
                 current.output.add(data.bytes);
-                show(data.bytes, () => {
-                    record(data.bytes);
-                    ack();
-                });
+                showInPieces(data.bytes, record, ack);
             } else {
                 // A message stands out, and starts on a line of its own.
                 if (!lastWasMessage && output.column() !== 0)

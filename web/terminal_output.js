@@ -17,7 +17,7 @@ import { stringWidth } from './cell_width.js';
 // when a new program starts is parsed at once, before the terminal is drawn again.
 const IN_TERMINAL = 1 << 16;
 // Bytes of one write to the terminal, at most, so that the page stays responsive.
-const PIECE = 1 << 16;
+export const PIECE = 1 << 16;
 
 // The page's own colour for messages; the only state that leaving out lines may cut.
 export const MESSAGE_COLOUR = '\x1b[1;31m';
