@@ -63,8 +63,6 @@ let session;
 before(async () => {
     session = await openBrowser();
     mkdirSync(SCREENSHOTS, { recursive: true });
-    if (!FIREFOX)
-        await session.browser.defaultBrowserContext().overridePermissions(session.origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
 });
 after(() => session.close());
 
@@ -240,7 +238,7 @@ describe('touch and the keyboard', () => {
 });
 
 describe('copy and transcript', () => {
-    test('"Kopírovat výstup" puts the exact standard output on the clipboard', { skip: FIREFOX && 'the clipboard is not readable through Firefox\'s driver' }, async () => {
+    test('"Kopírovat výstup" puts the exact standard output on the clipboard', async () => {
         const page = await session.page('numfold');
         await prompted(page, 'Zadejte cislo:');
         await typeLine(page, '987 ab');
@@ -248,7 +246,7 @@ describe('copy and transcript', () => {
         await page.click('#copy');
         await page.waitForFunction(() => document.getElementById('notice').textContent !== '');
         assert.match(await page.$eval('#notice', (e) => e.textContent), /^Standardní výstup je ve schránce/);
-        const copied = await page.evaluate(() => navigator.clipboard.readText());
+        const copied = await session.clipboard(page);
         assert.equal(copied, expected('numfold', '987 ab\n').toString());
         await page.close();
     });
