@@ -14,7 +14,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { WEB_DIR, control, download, ended, expected, openBrowser, paste, prompted, screen, type, typeLine } from './browser.mjs';
+import { WEB_DIR, answer, control, download, ended, expected, openBrowser, paste, prompted, screen, type, typeLine } from './browser.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const FIREFOX = process.env.BROWSER === 'firefox';
@@ -220,8 +220,7 @@ describe('text without keys, keys before the program, the way out', () => {
 describe('copying, choosing another program, long pastes', () => {
     test('Ctrl+C with a selection copies it and stops nothing; Ctrl+Shift+C copies too, after the end as well', async () => {
         const page = await session.page('lobtab');
-        await prompted(page, 'Zadej uhel hodu:');
-        await typeLine(page, '45');
+        await answer(page, [['Zadej uhel hodu:', '45']]);
         await prompted(page, 'Zadej pocatecni rychlost.');
         await page.evaluate(() => window.konzole.term.selectLines(0, 0));
         await control(page, 'KeyC');
@@ -249,10 +248,7 @@ describe('copying, choosing another program, long pastes', () => {
 
     test('another program chosen while a table streams: none of its rows after', async () => {
         const page = await session.page('lobtab');
-        await prompted(page, 'Zadej uhel hodu:');
-        await typeLine(page, '90');
-        await prompted(page, 'Zadej pocatecni rychlost.');
-        await typeLine(page, '10000000');
+        await answer(page, [['Zadej uhel hodu:', '90'], ['Zadej pocatecni rychlost.', '10000000']]);
         await page.waitForFunction(() => window.konzole.output().size > (4 << 20), { polling: 20 });
         await page.click('nav a[href="#numfold"]');
         await prompted(page, 'Zadejte cislo:');
@@ -306,10 +302,7 @@ describe('what the terminal is given', () => {
     // terminal must hold what it holds when it is given every byte.
     test('a long table: the same rows as a terminal given all of it', async () => {
         const page = await session.page('lobtab');
-        await prompted(page, 'Zadej uhel hodu:');
-        await typeLine(page, '45');
-        await prompted(page, 'Zadej pocatecni rychlost.');
-        await typeLine(page, '27750');
+        await answer(page, [['Zadej uhel hodu:', '45'], ['Zadej pocatecni rychlost.', '27750']]);
         assert.equal((await ended(page, 120000)).status, 0);
         const table = (await download(session, page)).bytes;
         assert.ok(table.equals(expected('lobtab', '45\n27750\n')));
