@@ -405,13 +405,15 @@ term.attachCustomKeyEventHandler((event) => {
     return true;
 });
 
-// Lines handed over as the keys that typed them: Enter after each, Ctrl+D where a line ended
-// without one.
+// Lines handed over as keys that type them again: each control character after Ctrl+V, which
+// takes it as it is, and Enter after each line, or Ctrl+D where a line ended without one.
 function keysOf(lines) {
     const decoder = new TextDecoder();
     return lines.map((line) => {
         const text = decoder.decode(line);
-        return text.endsWith('\n') ? `${text.slice(0, -1)}\r` : `${text}\x04`;
+        const ended = text.endsWith('\n');
+        const literal = (ended ? text.slice(0, -1) : text).replace(/[\x00-\x1f\x7f]/g, (c) => `\x16${c}`);
+        return literal + (ended ? '\r' : '\x04');
     });
 }
 

@@ -418,6 +418,16 @@ describe('links that type the input', () => {
         await page.close();
     });
 
+    test('numfold: a control character taken as it is (Ctrl+V Ctrl+U) is typed as it was when run again', async () => {
+        const page = await session.page('numfold?vstup=1%16%152', { state: 'ended' });
+        const want = expected('numfold', '1\x152\n');
+        assert.ok((await download(session, page)).bytes.equals(want));
+        await page.click('#rerun-same');
+        await page.waitForFunction(() => document.body.dataset.runs === '2' && document.body.dataset.state === 'ended');
+        assert.ok((await download(session, page)).bytes.equals(want));
+        await page.close();
+    });
+
     test('numfold?vstup=ending in %0A: no Enter added; a line that is not the last is sent whole', async () => {
         const page = await session.page(`numfold?vstup=${encodeURIComponent('1 2+č\n')}`, { state: 'ended' });
         assert.equal((await ended(page)).status, 0);
