@@ -241,7 +241,17 @@ namespace {
 // The signal that a write raised while it was caught (see catch_write_signals), or 0.
 volatile std::sig_atomic_t caught_signal = 0;
 
-void note_signal(int number) { caught_signal = number; }
+// A write raises its signal in the program itself. One sent from elsewhere (`kill -PIPE`)
+// means what it always meant, the end at once, and is not kept for a write to report.
+void note_signal(int number, siginfo_t* info, void*)
+{
+    if (info->si_pid != getpid()) {
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return;
+    }
+    caught_signal = number;
+}
 }  // namespace
 
 void catch_write_signals()
@@ -252,9 +262,9 @@ void catch_write_signals()
         if (sigaction(number, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL)
             continue;
         struct sigaction caught = {};
-        caught.sa_handler = note_signal;
+        caught.sa_sigaction = note_signal;
         sigemptyset(&caught.sa_mask);
-        caught.sa_flags = SA_RESTART;
+        caught.sa_flags = SA_RESTART | SA_SIGINFO;
         sigaction(number, &caught, nullptr);
     }
 }

@@ -50,8 +50,9 @@ Echo echo_of(int fd);
 // the program at once, before what was read ahead is given back to the input. So the signal
 // is caught instead: the write fails with its error (EPIPE, EFBIG) and the program stops as on
 // any failed write, and end_by_caught_signal() then ends it by that signal, as a shell and a
-// pipeline expect (status 141, 153). A signal that is ignored stays ignored. Nothing where the
-// platform has no such signals (Windows, WASI).
+// pipeline expect (status 141, 153). The same signal sent by another process still ends the
+// program at once. A signal that is ignored stays ignored. Nothing where the platform has no
+// such signals (Windows, WASI).
 void catch_write_signals();
 // Ends the program by the signal that a write raised, if any, now at its default disposition
 // again; returns where none was raised.

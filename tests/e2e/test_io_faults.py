@@ -404,3 +404,32 @@ def test_ctrl_z_ends_the_input_on_windows(programs, windows, program, data, stdo
 ]))
 def test_ctrl_z_is_an_ordinary_byte_elsewhere(programs, posix, program, data, stdout, status, message):
     programs.expect(program, data, stdout, status, message)
+
+
+@pytest.mark.parametrize("number", cases([
+    ("SIGPIPE", signal.SIGPIPE),
+    ("SIGXFSZ", signal.SIGXFSZ),
+]))
+def test_a_write_signal_sent_from_elsewhere_still_ends_the_program_at_once(programs, posix, number):
+    """`kill -PIPE` while the program waits at its prompt: only a signal that the program's
+    own write raised is kept until the input is given back; one sent by another process ends
+    the program at once, by that signal, as it does any program that leaves it at its default."""
+    if programs.wasi:
+        pytest.skip("WASI has no signals")
+    def at_their_defaults():
+        for s in (signal.SIGPIPE, signal.SIGXFSZ):
+            signal.signal(s, signal.SIG_DFL)
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGXFSZ at its default would dump one
+
+    rfd, wfd = os.pipe()  # standard input that never brings anything
+    proc = subprocess.Popen(programs.command("lobtab"), stdin=rfd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=programs.env, restore_signals=False, preexec_fn=at_their_defaults)
+    os.close(rfd)
+    try:
+        assert proc.stdout.read(len(references.LOBTAB_PROMPTS[0])) == references.LOBTAB_PROMPTS[0]
+        proc.send_signal(number)
+        assert proc.wait(timeout=60) == -number
+    finally:
+        os.close(wfd)
+        proc.kill()
+        proc.wait()
