@@ -401,6 +401,28 @@ describe('what the plot says', () => {
             'Tabulka byla přerušena (program skončil zprávou, návratový kód 1) dřív, než terminál ukázal jediný její řádek.');
         await page.close();
     });
+
+    // 90 10286531 is the slowest throw whose table cannot end (the exact model,
+    // tests/e2e/lobtab_model.py): at 2^21 s the time no longer grows by 0.1 s, and the body is
+    // still up, 922746.88 m high, where at 10286530 it has come down. Its 18 million rows
+    // stream about 1.2 GB through the page.
+    test('a table that cannot end: the caption says it is cut off, with the message\'s status and the last row shown', async () => {
+        const page = await session.page('lobtab');
+        await throwAt(page, '90', '10286531');
+        assert.equal((await ended(page, 300000)).status, 1);
+        const shown = await lines(page);
+        const last = 'T=2097152.00 s, Vyska=922746.88 m, Vzdalenost = 6771938.00 m.';
+        assert.deepEqual(shown.slice(-2), [last, 'lobtab: cas se pricitanim 0.1 s uz nemeni, tabulka by nikdy neskoncila']);
+        // The rows: the time's steps as the program takes them, each sum rounded to float.
+        let rows = 1;
+        for (let t = 0, next; (next = Math.fround(t + 0.1)) !== t; t = next)
+            rows++;
+        const caption = await page.$eval('#caption', (e) => e.textContent);
+        assert.match(caption, /^Tabulka byla přerušena \(program skončil zprávou, návratový kód 1\) a není celá; čísla jsou z řádků, které terminál ukázal: /);
+        assert.ok(caption.includes('poslední ukázaný řádek je ve vzdálenosti 6771938.00 m'), caption);
+        assert.ok(caption.includes(`(řádků tabulky: ${rows.toLocaleString('en').replaceAll(',', '\u00a0')}`), `${caption} (${rows})`);
+        await page.close();
+    });
 });
 
 describe('links that type the input', () => {
