@@ -192,9 +192,12 @@ export class Trajectory {
         if (this.rows === 0)
             return 'Graf dráhy tělesa, zatím prázdný.';
         const [height, at] = this.highest;
-        const rise = this.highestValue > 0
-            ? `stoupá z místa hodu do největší výšky ${height} m ve vzdálenosti ${at} m a pak klesá`
-            : 'od místa hodu hned klesá';
+        // A table cut off (or not yet ended) while the body still rises is highest in its last row.
+        const rise = this.rows === 1 ? 'je zatím jen v místě hodu'
+            : this.highestValue <= 0 ? 'od místa hodu hned klesá'
+                : this.last[1] < this.highestValue
+                    ? `stoupá z místa hodu do největší výšky ${height} m ve vzdálenosti ${at} m a pak klesá`
+                    : 'stoupá z místa hodu až do posledního řádku, který je nejvýš';
         return `Graf dráhy tělesa, výška proti vzdálenosti ve stejném měřítku: těleso ${rise}; `
             + `poslední řádek je ve výšce ${this.lastText[1]} m ve vzdálenosti ${this.lastText[0]} m.`;
     }

@@ -196,6 +196,11 @@ describe('touch and the keyboard', () => {
         assert.match(caption, /^Tabulka byla přerušena \(Ctrl\+C\) a není celá; čísla jsou z řádků, které terminál ukázal: /);
         assert.ok(caption.includes(`poslední ukázaný řádek je ve vzdálenosti ${distance} m`), caption);
         assert.ok(caption.includes(`(řádků tabulky: ${count.toLocaleString('en').replaceAll(',', '\u00a0')}`), `${caption} (${count})`);
+        // Stopped while the body still rises, the plot's description does not say it comes down.
+        const height = /Vyska=(\S+) m/.exec(last)[1];
+        assert.equal(await page.$eval('#plot-svg', (e) => e.getAttribute('aria-label')),
+            'Graf dráhy tělesa, výška proti vzdálenosti ve stejném měřítku: těleso stoupá z místa hodu až do posledního řádku, '
+            + `který je nejvýš; poslední řádek je ve výšce ${height} m ve vzdálenosti ${distance} m.`);
         await page.close();
     });
 
