@@ -14,6 +14,12 @@ import { start } from '../serve.mjs';
 const here = fileURLToPath(new URL('.', import.meta.url));
 export const WEB_DIR = resolve(process.env.WEB_DIR ?? join(here, '..', '..', 'build-wasm', 'web'));
 
+// How long a wait for what will come (the browser's start, a page's load, a prompt, a
+// program's end) may take before the test fails: a 2-core machine running the tests side by
+// side can take many times what one test alone takes, and puppeteer's own 30 s is too short
+// for it (a page opened from a file has taken longer). The tests never wait a fixed time.
+export const PATIENCE = 180000;
+
 export async function openBrowser() {
     const server = await start(WEB_DIR, 0);
     const origin = `http://127.0.0.1:${server.address().port}`;
@@ -22,6 +28,7 @@ export async function openBrowser() {
     const downloads = mkdtempSync(join(tmpdir(), 'konzole-downloads-'));
     const browser = await puppeteer.launch(firefox ? {
         browser: 'firefox',
+        timeout: PATIENCE,
         executablePath: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
         headless: true,
         extraPrefsFirefox: {
@@ -34,6 +41,7 @@ export async function openBrowser() {
         },
     } : {
         executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+        timeout: PATIENCE,
         headless: true,
         // As root (CI) Chromium has no sandbox of its own; the page is our own.
         args: ['--no-sandbox', '--disable-gpu', '--window-size=1440,1000'],
@@ -45,11 +53,17 @@ export async function openBrowser() {
         browser,
         requests,  // every address the pages asked for
         downloads,
+        // A new tab, whose waits (page.goto, waitForFunction...) give up after PATIENCE.
+        async newPage() {
+            const page = await browser.newPage();
+            page.setDefaultTimeout(PATIENCE);
+            return page;
+        },
         // A page at any address (the server's, a file), with its requests recorded and
         // downloads caught. Options: viewport (puppeteer's, set before the page loads),
         // before(page) (called before it loads, to intercept requests).
         async open(url, { viewport = null, before = null } = {}) {
-            const page = await browser.newPage();
+            const page = await this.newPage();
             if (viewport !== null)
                 await page.setViewport(viewport);
             else if (firefox)
@@ -99,7 +113,7 @@ export function screen(page) {
     });
 }
 
-export async function ended(page, timeout = 30000) {
+export async function ended(page, timeout = PATIENCE) {
     await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout, polling: 50 });
     return page.evaluate(() => ({
         status: Number(document.body.dataset.status),
@@ -153,7 +167,7 @@ export async function download(session, page, button = '#download') {
     // A browser may make the file under its own name before it has written it (Chromium
     // reserves the name while the bytes go to a .crdownload beside it): the download is done
     // when no partial file is left and the file's size stays the same from one look to the next.
-    const deadline = Date.now() + 60000;
+    const deadline = Date.now() + PATIENCE;
     let seen = null;
     for (;;) {
         const all = readdirSync(session.downloads);
@@ -184,7 +198,7 @@ export async function prompted(page, text) {
                 return line.endsWith(t);
         }
         return false;
-    }, { timeout: 20000, polling: 20 }, text);
+    }, { polling: 20 }, text);
 }
 
 export async function typeLine(page, text) {

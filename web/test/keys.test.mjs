@@ -263,7 +263,7 @@ describe('copying, choosing another program, long pastes', () => {
         const numbers = Array.from({ length: 300000 }, (_, i) => ((i * 7919) % 20001) - 10000);
         const text = `${numbers.join('\n')}\n0\n0\n`;
         await paste(page, text);
-        assert.equal((await ended(page, 120000)).status, 0);
+        assert.equal((await ended(page)).status, 0);
         assert.ok((await download(session, page)).bytes.equals(expected('posloupnost', text)));
         await page.close();
     });
@@ -303,7 +303,7 @@ describe('what the terminal is given', () => {
     test('a long table: the same rows as a terminal given all of it', async () => {
         const page = await session.page('lobtab');
         await answer(page, [['Zadej uhel hodu:', '45'], ['Zadej pocatecni rychlost.', '27750']]);
-        assert.equal((await ended(page, 120000)).status, 0);
+        assert.equal((await ended(page)).status, 0);
         const table = (await download(session, page)).bytes;
         assert.ok(table.equals(expected('lobtab', '45\n27750\n')));
         const [shown, whole] = await page.evaluate(async (bytes) => {

@@ -48,7 +48,7 @@ describe('lobtab', () => {
         assert.ok(lines[1].startsWith('Zadej pocatecni rychlost.10'), lines[1]);
         // The screen reaches assistive technology: its rows are text in the page.
         await page.waitForFunction(() => document.querySelector('.xterm-accessibility-tree').textContent
-            .includes('T=1.50 s, Vyska=-0.43 m, Vzdalenost = 10.61 m.'), { timeout: 5000 });
+            .includes('T=1.50 s, Vyska=-0.43 m, Vzdalenost = 10.61 m.'));
 
         const caption = await page.$eval('#caption', (e) => e.textContent);
         assert.ok(caption.startsWith(captionStart(want)), caption);
@@ -108,7 +108,7 @@ describe('lobtab', () => {
         const page = await session.page('lobtab');
         await answer(page, [['Zadej uhel hodu:', '45'], ['Zadej pocatecni rychlost.', '27750']]);
         const want = expected('lobtab', '45\n27750\n');
-        assert.equal((await ended(page, 120000)).status, 0);
+        assert.equal((await ended(page)).status, 0);
         const got = await download(session, page);
         assert.equal(got.bytes.length, want.length);
         assert.ok(got.bytes.equals(want), 'the download differs from the reference');
@@ -157,7 +157,7 @@ describe('numfold and posloupnost', () => {
         }
         const text = `${numbers.join('\r\n')}\r\n0\r\n0\r\n`;
         await paste(page, text);
-        assert.equal((await ended(page, 60000)).status, 0);
+        assert.equal((await ended(page)).status, 0);
         const want = expected('posloupnost', `${numbers.join('\n')}\n0\n0\n`);
         assert.ok((await download(session, page)).bytes.equals(want));
         await page.close();

@@ -26,7 +26,7 @@ const KONZOLE_HTML = resolve(process.env.KONZOLE_HTML ?? join(WEB_DIR, '..', 'ko
 
 // What the page says in place of the terminal, once it has said it.
 async function failure(page) {
-    await page.waitForFunction(() => document.body.dataset.state === 'cannot-run', { timeout: 20000 });
+    await page.waitForFunction(() => document.body.dataset.state === 'cannot-run');
     return page.evaluate(() => ({
         why: document.body.dataset.why,
         text: document.getElementById('failure').textContent,
@@ -43,7 +43,7 @@ after(() => session.close());
 
 test('konzole.html from a file: lobtab 45 10 typed, the download and the caption', async () => {
     const page = await session.open(`${pathToFileURL(KONZOLE_HTML)}#lobtab`);
-    await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 20000 });
+    await page.waitForFunction(() => document.body.dataset.state === 'running');
     await answer(page, [['Zadej uhel hodu:', '45'], ['Zadej pocatecni rychlost.', '10']]);
     assert.equal((await ended(page)).status, 0);
     const want = expected('lobtab', '45\n10\n');
@@ -82,7 +82,7 @@ test('konzole.html served as text/html: posloupnost typed, the download', async 
 test('the folder from a file: Chromium says to open konzole.html, Firefox runs it', async () => {
     const page = await session.open(`${pathToFileURL(join(WEB_DIR, 'index.html'))}#lobtab`);
     if (BROWSER === 'firefox') {
-        await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 20000 });
+        await page.waitForFunction(() => document.body.dataset.state === 'running');
         await prompted(page, 'Zadej uhel hodu:');
     } else {
         const said = await failure(page);
@@ -108,7 +108,7 @@ test('the folder served with every file but the page typed application/octet-str
     await new Promise((done) => server.listen(0, '127.0.0.1', done));
     try {
         // Not session.open(), which fails on the errors in the console that this page makes.
-        const page = await session.browser.newPage();
+        const page = await session.newPage();
         await page.goto(`http://127.0.0.1:${server.address().port}/index.html#lobtab`);
         const said = await failure(page);
         assert.equal(said.why, 'type');
@@ -128,7 +128,7 @@ for (const [why, unmake, words] of [
     ['old', () => { delete Object.hasOwn; }, /je starší, než stránka potřebuje/],
 ]) {
     test(`a browser without what the page needs (${why}): the page says so`, async () => {
-        const page = await session.browser.newPage();
+        const page = await session.newPage();
         await page.evaluateOnNewDocument(unmake);
         await page.goto(`${session.origin}/index.html#lobtab`);
         const said = await failure(page);

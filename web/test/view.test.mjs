@@ -366,7 +366,7 @@ describe('what the plot says', () => {
         test(`${alfa} ${V0}: labelled ticks on both axes on one scale, in Czech number writing`, async () => {
             const page = await session.page('lobtab');
             await throwAt(page, alfa, V0);
-            assert.equal((await ended(page, 120000)).status, 0);
+            assert.equal((await ended(page)).status, 0);
             const want = expected('lobtab', `${alfa}\n${V0}\n`).toString();
             const rows = [...want.matchAll(/Vyska=(-?\d+\.\d\d) m, Vzdalenost = (-?\d+\.\d\d) m/g)];
             const axes = await readAxes(page);
