@@ -352,6 +352,11 @@ function interrupt(status, echo) {
 function typeKeys(text) {
     if (session === null)
         return;
+    // A line handed over brings the terminal's last rows, where the program answers, and the
+    // buttons under it into view: a terminal as tall as the screen starts below the page's
+    // heading, its foot under the fold.
+    if (text.includes('\r'))
+        document.querySelector('.console').scrollIntoView({ block: 'nearest' });
     if (document.body.dataset.state === 'ended') {
         if (text === '\x03' || text === '\x04') {
             note('Program už skončil, Ctrl+C ani Ctrl+D nic nedělají; co napíšete, ho spustí znovu.');

@@ -125,6 +125,24 @@ describe('fits its screen', () => {
         });
     }
 
+    // As tall as the screen, the terminal starts below the page's heading: its last rows,
+    // where a long table runs on, and its buttons are under the fold until a line is sent.
+    for (const { name, viewport } of SIZES.filter((s) => ['phone', '1366x768', 'zoom-200'].includes(s.name))) {
+        test(`${name}: a line sent brings the terminal's foot and its buttons into view`, async () => {
+            const page = await session.page('lobtab', { viewport });
+            await throwAt(page, '90', '100');
+            assert.equal((await ended(page)).status, 0);
+            const out = await page.evaluate(() => {
+                const boxes = [document.getElementById('terminal'), ...document.querySelectorAll('.bar button')]
+                    .filter((e) => e.checkVisibility());
+                return boxes.map((e) => ({ id: e.id, r: e.getBoundingClientRect() }))
+                    .filter(({ r }) => r.top < 0 || r.bottom > innerHeight).map(({ id }) => id);
+            });
+            assert.deepEqual(out, [], 'out of view');
+            await page.close();
+        });
+    }
+
     test('a resize during a run keeps what is shown and what is read', async () => {
         const page = await session.page('lobtab', { viewport: { width: 1366, height: 768 } });
         await prompted(page, 'Zadej uhel hodu:');
