@@ -59,12 +59,13 @@ export function tickStep(lo, hi, pixels, spacing) {
     return reach > 0 ? Math.min(step, niceAtMost(reach)) : step;
 }
 
-// The ticks of an axis from lo to hi, each with its label.
+// The ticks of an axis from lo to hi, each with its label; 0 is "0" whatever the step (an
+// axis of one value, a table that goes straight up, has a step of almost nothing).
 export function ticks(lo, hi, step) {
     const decimals = Math.max(0, -Math.floor(Math.log10(step) + 1e-9));
     const out = [];
     for (let i = Math.ceil(lo / step - 1e-9); i * step <= hi + step * 1e-9; i++)
-        out.push({ value: i * step, text: czech(i * step, decimals) });
+        out.push({ value: i * step, text: i === 0 ? '0' : czech(i * step, decimals) });
     return out;
 }
 

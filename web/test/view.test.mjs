@@ -415,6 +415,14 @@ describe('what the plot says', () => {
         });
     }
 
+    test('90 100, straight up: its distance axis has the one tick 0, written as 0', async () => {
+        const page = await session.page('lobtab');
+        await throwAt(page, '90', '100');
+        assert.equal((await ended(page)).status, 0);
+        assert.deepEqual((await readAxes(page)).x.map((l) => l.text), ['0']);
+        await page.close();
+    });
+
     test('a table that stops with a message before its first row: the caption says it is cut off', async () => {
         const page = await session.page('lobtab');
         await prompted(page, 'Zadej uhel hodu:');
