@@ -9,6 +9,7 @@
 // Environment: see browser.mjs and page.test.mjs.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
+import { createServer, request as httpRequest } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { WEB_DIR, control, download, ended, expected, openBrowser, prompted, screen, typeLine } from './browser.mjs';
@@ -504,35 +505,46 @@ describe('links that type the input', () => {
 });
 
 test('a module that fails to load says so, and "Spustit znovu" fetches it again', async () => {
-    // Every fetch of the module fails until the page has said so (the page may ask twice at
-    // its start: once early, and again when the program starts).
+    // The failure comes from the server, in front of the page's own: the module may be asked
+    // for by the page or by the worker it starts at once, and a browser's interception of
+    // requests does not reliably see a worker's. Every fetch of the module fails until the
+    // page has said so (the page may ask twice at its start: once early, and again when the
+    // program starts).
     let failing = true, failed = 0, fetched = 0;
-    const page = await session.page('numfold', {
-        state: 'ended',
-        before: async (p) => {
-            await p.setRequestInterception(true);
-            p.on('request', (request) => {
-                if (!request.url().endsWith('/numfold.wasm'))
-                    return request.continue();
-                if (!failing) {
-                    fetched++;
-                    return request.continue();
-                }
+    const front = createServer((request, response) => {
+        if (request.url.split('?')[0] === '/numfold.wasm') {
+            if (failing) {
                 failed++;
-                return request.respond({ status: 500, contentType: 'text/plain', body: 'nic' });
+                response.writeHead(500, { 'Content-Type': 'text/plain' });
+                return response.end('nic');
+            }
+            fetched++;
+        }
+        const behind = httpRequest(`${session.origin}${request.url}`, { method: request.method, headers: request.headers },
+            (answer) => {
+                response.writeHead(answer.statusCode, answer.headers);
+                answer.pipe(response);
             });
-        },
+        behind.on('error', () => response.destroy());
+        request.pipe(behind);
     });
-    const status = await ended(page);
-    assert.equal(status.status, 127);
-    assert.match(status.text, /^Program se nepodařilo načíst \(numfold\.wasm: server odpověděl 500/);
-    assert.ok(failed >= 1);
-    failing = false;
-    await page.click('#rerun');
-    await prompted(page, 'Zadejte cislo:');
-    await typeLine(page, '987');
-    assert.equal((await ended(page)).status, 0);
-    assert.ok((await download(session, page)).bytes.equals(expected('numfold', '987\n')));
-    assert.equal(fetched, 1);
-    await page.close();
+    await new Promise((done) => front.listen(0, '127.0.0.1', done));
+    try {
+        const page = await session.open(`http://127.0.0.1:${front.address().port}/index.html#numfold`);
+        await page.waitForFunction(() => document.body.dataset.state === 'ended');
+        const status = await ended(page);
+        assert.equal(status.status, 127);
+        assert.match(status.text, /^Program se nepodařilo načíst \(numfold\.wasm: server odpověděl 500/);
+        assert.ok(failed >= 1);
+        failing = false;
+        await page.click('#rerun');
+        await prompted(page, 'Zadejte cislo:');
+        await typeLine(page, '987');
+        assert.equal((await ended(page)).status, 0);
+        assert.ok((await download(session, page)).bytes.equals(expected('numfold', '987\n')));
+        assert.equal(fetched, 1);
+        await page.close();
+    } finally {
+        front.close();
+    }
 });
