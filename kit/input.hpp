@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "byte_source.hpp"
@@ -33,9 +34,15 @@ struct IntRead {
 };
 
 // What stood where a number was expected, as it was typed: its first `room` bytes, and
-// whether more followed.
+// whether more followed, which a message's quote of them shows as `more`. Such a quote is
+// `quote_width` characters between its quote marks, where the bytes are printable (an escaped
+// byte takes four): a chosen width, over three times the widest 32-bit number's 11
+// (-2147483648), so that it shows a refused number's sign, its leading zeros, how its digits
+// begin and that they go on.
 struct Found {
-    static constexpr std::size_t room = 37;
+    static constexpr std::size_t quote_width = 40;
+    static constexpr std::string_view more = "...";
+    static constexpr std::size_t room = quote_width - more.size();
     char bytes[room] = {};
     std::size_t size = 0;
     bool shortened = false;

@@ -194,6 +194,32 @@ TEST(ReadInt, DescribesEveryFailure)
     }
 }
 
+TEST(ReadInt, QuotesALongNumberInTheQuoteWidth)
+{
+    // Runs of digits and a sign, some just long enough to be shortened: the quote holds all
+    // of a run up to the width, and the width in all, "..." at its end, beyond it.
+    for (std::size_t length : {kit::Found::room, kit::Found::room + 1, kit::Found::quote_width, std::size_t{200}}) {
+        SCOPED_TRACE(length);
+        std::string typed = "-";
+        for (std::size_t i = 1; i < length; ++i)
+            typed += static_cast<char>('1' + i % 9);
+        Input input("5 " + typed + " 6");
+        OwnReader in(input.fd());
+        EXPECT_EQ(in.read_int().value, 5);
+        EXPECT_EQ(in.read_int().status, ReadStatus::out_of_range);
+        const std::string message = kit::describe(in.failure());
+        const std::size_t open = message.find('"');
+        ASSERT_NE(open, std::string::npos);
+        const std::string quote = message.substr(open + 1, message.size() - open - 2);
+        if (length <= kit::Found::room)
+            EXPECT_EQ(quote, typed);
+        else
+            EXPECT_EQ(quote, typed.substr(0, kit::Found::quote_width - 3) + "...");
+        EXPECT_LE(quote.size(), kit::Found::quote_width);
+        EXPECT_EQ(in.read_int().value, 6);
+    }
+}
+
 TEST(ReadInt, CrossesBlockBoundariesWithoutLosingDigits)
 {
     // Numbers of every length, so that some straddle each block boundary.
