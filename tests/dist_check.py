@@ -12,18 +12,22 @@ meet them:
 - the Windows zip holds the three programs, and JAK-SPUSTIT.txt as UTF-8 with a byte order
   mark and CR LF line ends;
 - the web zip holds the page's folder, and konzole.html as in DIST, which the page names as
-  the file to open where the folder cannot run (from a disk in Chromium);
+  the file to open where the folder cannot run (from a disk in Chromium); its serve.mjs,
+  started in the unpacked folder with no argument, serves that folder, and so does Python's
+  http.server, which JAK-SPUSTIT.txt names beside it, with the types the page needs;
 - where SECOND_DIST is given (the same commit built in other folders), each file it has is
   the same byte for byte as in DIST.
 """
 import hashlib
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
 import tarfile
 import tempfile
+import urllib.request
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -101,6 +105,24 @@ def check_windows_zip(path):
               f"{top}/JAK-SPUSTIT.txt: UTF-8 with a byte order mark, CR LF line ends")
 
 
+def served(command, cwd, address_in):
+    """Starts a server in cwd; returns (the process, the address found in its first line by
+    the pattern address_in)."""
+    server = subprocess.Popen(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    first = server.stdout.readline()
+    found = re.search(address_in, first)
+    if found is None:
+        server.kill()
+        server.wait()
+        raise AssertionError(f"{command[0]}: no address in its first line {first!r}")
+    return server, found[1]
+
+
+def fetch(address):
+    with urllib.request.urlopen(address, timeout=60) as response:
+        return response.headers.get_content_type(), response.read()
+
+
 def check_web_zip(path, single_file):
     with zipfile.ZipFile(path) as z:
         top = os.path.basename(path)[:-len(".zip")]
@@ -109,6 +131,35 @@ def check_web_zip(path, single_file):
               f"{top}: the page and the three programs")
         check(f"{top}/konzole.html" in names and z.read(f"{top}/konzole.html") == open(single_file, "rb").read(),
               f"{top}: konzole.html, the file the page names where the folder cannot run")
+        check(f"{top}/serve.mjs" in names and z.read(f"{top}/serve.mjs") == open(os.path.join(SOURCE, "web", "serve.mjs"), "rb").read(),
+              f"{top}: serve.mjs, the tree's")
+        text = z.read(f"{top}/JAK-SPUSTIT.txt") if f"{top}/JAK-SPUSTIT.txt" in names else b""
+        lines = text[3:].split(b"\r\n")
+        words = text.decode("utf-8-sig", errors="replace")
+        check(text.startswith(b"\xef\xbb\xbf") and b"\n" not in b"".join(lines) and lines[-1] == b""
+              and all(w in words for w in ["node serve.mjs --host 0.0.0.0", "python3 -m http.server", "Windows", "macOS", "Linux"]),
+              f"{top}/JAK-SPUSTIT.txt: how to start serve.mjs or Python's server, UTF-8 with a byte order mark, CR LF line ends")
+        with tempfile.TemporaryDirectory() as scratch:
+            z.extractall(scratch)
+            folder = os.path.join(scratch, top)
+            # As the how-to starts them, but on this computer alone: serve.mjs on 8000 or the
+            # next free port, Python's on any free one.
+            for command, address_in, what in [
+                ([shutil.which("node"), "serve.mjs"], r"^(http://127\.0\.0\.1:\d+/)$", "serve.mjs"),
+                ([sys.executable, "-u", "-m", "http.server", "--bind", "127.0.0.1", "0"],
+                 r"\((http://127\.0\.0\.1:\d+/)\)", "python3 -m http.server"),
+            ]:
+                server, address = served(command, folder, address_in)
+                try:
+                    got = {n: fetch(address + n) for n in ["index.html", "page.js", "style.css", "lobtab.wasm"]}
+                finally:
+                    server.kill()
+                    server.wait()
+                types = {"index.html": "text/html", "page.js": "text/javascript", "style.css": "text/css",
+                         "lobtab.wasm": "application/wasm"}
+                check(all(got[n] == (types[n], z.read(f"{top}/{n}")) for n in got),
+                      f"{top}, unpacked: {what} serves the folder, with the types of its files: "
+                      + ", ".join(f"{n} {got[n][0]}" for n in got))
 
 
 def main():

@@ -147,7 +147,9 @@ if(BUILD_TESTING)
   add_test(NAME web_wasi COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/wasi.test.mjs)
   add_test(NAME web_serve COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/serve.test.mjs)
   add_test(NAME web_page COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/page.test.mjs)
-  set(web_test_environment WEB_DIR=${out} PYTHON=${E2E_PYTHON} SCREENSHOTS=${CMAKE_BINARY_DIR}/web-test)
+  # The native lobtab of the release preset, where it is built, for the CSV's table.
+  set(web_test_environment WEB_DIR=${out} PYTHON=${E2E_PYTHON} SCREENSHOTS=${CMAKE_BINARY_DIR}/web-test
+    NATIVE_LOBTAB=${CMAKE_SOURCE_DIR}/build/bin/lobtab)
   if(CHROMIUM)
     list(APPEND web_test_environment CHROMIUM=${CHROMIUM})
   endif()
@@ -163,8 +165,11 @@ if(BUILD_TESTING)
   # The page on phones and zoomed screens, by touch, keyboard and screen reader.
   add_test(NAME web_view COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/view.test.mjs)
   set_tests_properties(web_view PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600 PROCESSORS 3)
+  # What a lesson uses beside the run: the sources, throws compared, CSV and SVG, font size.
+  add_test(NAME web_lesson COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/lesson.test.mjs)
+  set_tests_properties(web_lesson PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600 PROCESSORS 3)
   if(FIREFOX)
-    foreach(test page start keys view)
+    foreach(test page start keys view lesson)
       add_test(NAME web_${test}_firefox COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/${test}.test.mjs)
       set_tests_properties(web_${test}_firefox PROPERTIES
         ENVIRONMENT "${web_test_environment};BROWSER=firefox;FIREFOX=${FIREFOX}" TIMEOUT 600 PROCESSORS 3)

@@ -126,7 +126,7 @@ let lastWasMessage = false;
 
 // --- The program that runs.
 
-let session = null;  // {name, worker, running, discipline, output, transcript, input, keys, held}
+let session = null;  // {name, worker, running, discipline, output, transcript, input, keys, held, typedAhead, send}
 
 // Bytes kept for a download, within DOWNLOAD_LIMIT; past it, the page says so once.
 class Output {
@@ -195,8 +195,26 @@ function ended(status, text, why) {
 // one; held, when given, is text typed at once when it first waits, and what is typed until
 // then follows it (so that its echo comes after the prompt, as on a console).
 async function start(name, { again = false, keys = [], held = null } = {}) {
-    if (session !== null && session.worker !== null)
-        session.worker.terminate();
+    session?.worker?.terminate();
+    showProgram(name);
+    clearRun(name, again);
+    const current = newSession(name, keys, held);
+    session = current;
+    // Each run of a program that is drawn adds its throw to the plot, named by what is typed.
+    if (PROGRAMS[name].plot)
+        trajectory.begin(() => current.input.map((line) => decoder.decode(line)).join(''));
+    document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
+    document.body.dataset.state = 'starting';
+    delete document.body.dataset.status;
+    setStatus('Program se načítá…');
+    const module = await load(current);
+    if (module !== null)
+        run(current, module);
+}
+
+// The page's parts that follow the program: its title and line, the menu, the plot beside
+// the terminal where it is drawn, and the keys under it.
+function showProgram(name) {
     const program = PROGRAMS[name];
     document.title = `${name}: konzolové programy`;
     $('title').textContent = program.title;
@@ -207,14 +225,21 @@ async function start(name, { again = false, keys = [], held = null } = {}) {
     $('plot').hidden = !program.plot;
     $('cut').hidden = true;
     showButtons(true);
-    // Run again, the program follows the run before, which has ended and is all shown.
+}
+
+// The terminal, before a run. Run again, the program follows the run before, which has ended
+// and is all shown.
+function clearRun(name, again) {
     if (again && session !== null && session.name === name && !session.running)
         show(`${output.column() === 0 ? '' : '\n'}--- znovu ---\n`);
     else
         output.restart();
     lastWasMessage = false;
-    if (program.plot)
-        trajectory.begin(() => current.input.map((line) => decoder.decode(line)).join(''));
+}
+
+// A run of the program name, its line discipline handing lines over to its worker, or keeping
+// them while the module loads (there is no worker yet).
+function newSession(name, keys, held) {
     const current = {
         name,
         worker: null,
@@ -225,8 +250,8 @@ async function start(name, { again = false, keys = [], held = null } = {}) {
         input: [],  // the lines handed over, to run again with
         keys: [...keys],  // typed by the page, a line each time the program waits for one
         held,
+        typedAhead: [],  // lines ended while the module loads
     };
-    const typedAhead = [];  // lines ended while the module loads
     current.send = (lines) => {
         // Kept for the transcript and to run again with: the worker takes the lines' buffers.
         for (const line of lines) {
@@ -236,7 +261,7 @@ async function start(name, { again = false, keys = [], held = null } = {}) {
         }
         if (current.worker === null) {
             for (const line of lines)
-                typedAhead.push(line);
+                current.typedAhead.push(line);
         } else
             current.worker.postMessage({ type: 'input', lines }, [lines[0].buffer]);
     };
@@ -246,84 +271,32 @@ async function start(name, { again = false, keys = [], held = null } = {}) {
         handOver: current.send,
         interrupt,
     });
-    session = current;
-    document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
-    document.body.dataset.state = 'starting';
-    delete document.body.dataset.status;
-    setStatus('Program se načítá…');
+    return current;
+}
 
+// The run's module, or null where it failed to load (which the page then says) or the run
+// is over before it came (another program was chosen, or Ctrl+C came, while it loaded).
+async function load(current) {
     let module;
     try {
-        module = await files.module(name);
+        module = await files.module(current.name);
     } catch (error) {
         if (session === current)
             ended(127, `Program se nepodařilo načíst (${error.message}); „Spustit znovu“ to zkusí znovu.`, 'program se nenačetl');
-        return;
+        return null;
     }
-    if (session !== current || !current.running)
-        return;  // another program was chosen, or Ctrl+C came, while it loaded
-    // The first program runs already, started by the page's start; any other starts here.
-    const early = files.started(name);
+    return session === current && current.running ? module : null;
+}
+
+// Runs the module in a worker: the first program runs already, started by the page's start;
+// any other starts here. What the program said before the page took it over comes as if now.
+function run(current, module) {
+    const early = files.started(current.name);
     const worker = early?.worker ?? files.worker();
     current.worker = worker;
-    // What standard output and the messages show: kept for the transcript and drawn once the
-    // terminal has shown them.
-    const record = (bytes) => {
-        if (session !== current)
-            return;
-        current.transcript.add(bytes);
-        if (program.plot)
-            trajectory.feed(bytes);
-    };
     worker.onmessage = ({ data }) => {
-        if (session !== current || !current.running)
-            return;
-        timing[data.type] = performance.now();
-        switch (data.type) {
-        case 'output': {
-            const ack = () => worker.postMessage({ type: 'ack', count: data.bytes.length });
-            if (data.fd === 1) {
-                lastWasMessage = false;
-                current.output.add(data.bytes);
-                showInPieces(data.bytes, record, ack);
-            } else {
-                // A message stands out, and starts on a line of its own.
-                if (!lastWasMessage && output.column() !== 0)
-                    show('\n', () => record(encoder.encode('\n')));
-                lastWasMessage = true;
-                show(MESSAGE_COLOUR);
-                show(data.bytes, () => {
-                    record(data.bytes);
-                    ack();
-                });
-                show(PLAIN);
-            }
-            break;
-        }
-        case 'waiting':
-            if (current.held !== null) {
-                const text = current.held;
-                current.held = null;
-                typeKeys(text);
-            } else if (current.keys.length > 0) {
-                typeKeys(current.keys.shift());
-            }
-            break;
-        case 'exit':
-            whenShown(() => {
-                if (session === current)
-                    ended(data.status, `Program skončil, návratový kód ${data.status}.`, `program skončil zprávou, návratový kód ${data.status}`);
-            });
-            current.running = false;
-            break;
-        case 'trap':
-            whenShown(() => {
-                if (session === current)
-                    ended(134, `Program spadl (${data.message}), návratový kód 134.`, 'program spadl');
-            });
-            current.running = false;
-            break;
-        }
+        if (session === current && current.running)
+            answer(current, data);
     };
     worker.onerror = (event) => {
         if (session === current && current.running)
@@ -331,13 +304,75 @@ async function start(name, { again = false, keys = [], held = null } = {}) {
     };
     if (early === null)
         worker.postMessage({ type: 'start', module });
-    if (typedAhead.length > 0)
-        worker.postMessage({ type: 'input', lines: typedAhead });
+    if (current.typedAhead.length > 0)
+        worker.postMessage({ type: 'input', lines: current.typedAhead });
     document.body.dataset.state = 'running';
     setStatus('Program běží.');
-    // What the program said before the page took it over, as if it came now.
     for (const event of early?.events ?? [])
         (event.type === 'error' ? worker.onerror : worker.onmessage)(event);
+}
+
+// A message of the run's worker: output, the program waiting for a line, its end.
+function answer(current, data) {
+    timing[data.type] = performance.now();
+    switch (data.type) {
+    case 'output':
+        showOutput(current, data.fd, data.bytes);
+        break;
+    case 'waiting':
+        if (current.held !== null) {
+            const text = current.held;
+            current.held = null;
+            typeKeys(text);
+        } else if (current.keys.length > 0) {
+            typeKeys(current.keys.shift());
+        }
+        break;
+    case 'exit':
+        endOnceShown(current, data.status, `Program skončil, návratový kód ${data.status}.`, `program skončil zprávou, návratový kód ${data.status}`);
+        break;
+    case 'trap':
+        endOnceShown(current, 134, `Program spadl (${data.message}), návratový kód 134.`, 'program spadl');
+        break;
+    }
+}
+
+// Standard output (fd 1), kept for the download, or a message; each acknowledged to the
+// worker once the terminal has shown it, and kept for the transcript and drawn then.
+function showOutput(current, fd, bytes) {
+    const record = (shown) => {
+        if (session !== current)
+            return;
+        current.transcript.add(shown);
+        if (PROGRAMS[current.name].plot)
+            trajectory.feed(shown);
+    };
+    const ack = () => current.worker.postMessage({ type: 'ack', count: bytes.length });
+    if (fd === 1) {
+        lastWasMessage = false;
+        current.output.add(bytes);
+        showInPieces(bytes, record, ack);
+        return;
+    }
+    // A message stands out, and starts on a line of its own.
+    if (!lastWasMessage && output.column() !== 0)
+        show('\n', () => record(encoder.encode('\n')));
+    lastWasMessage = true;
+    show(MESSAGE_COLOUR);
+    show(bytes, () => {
+        record(bytes);
+        ack();
+    });
+    show(PLAIN);
+}
+
+// The program has ended: the page says so once the terminal has shown all it wrote.
+function endOnceShown(current, status, text, why) {
+    current.running = false;
+    whenShown(() => {
+        if (session === current)
+            ended(status, text, why);
+    });
 }
 
 // Ctrl+C (and Ctrl+\\): the program is stopped at once, and what it wrote that is not yet
