@@ -133,13 +133,16 @@ describe('fits its screen', () => {
             const page = await session.page('lobtab', { viewport });
             await throwAt(page, '90', '100');
             assert.equal((await ended(page)).status, 0);
-            const out = await page.evaluate(() => {
+            // The buttons of the end take the running ones' place and the terminal is fitted
+            // again: on a loaded machine that settles some frames after the end.
+            const outOfView = () => {
                 const boxes = [document.getElementById('terminal'), ...document.querySelectorAll('.bar button')]
                     .filter((e) => e.checkVisibility());
                 return boxes.map((e) => ({ id: e.id, r: e.getBoundingClientRect() }))
                     .filter(({ r }) => r.top < 0 || r.bottom > innerHeight).map(({ id }) => id);
-            });
-            assert.deepEqual(out, [], 'out of view');
+            };
+            await page.waitForFunction(`(${outOfView})().length === 0`, { timeout: 10000, polling: 50 }).catch(() => {});
+            assert.deepEqual(await page.evaluate(outOfView), [], 'out of view');
             await page.close();
         });
     }
