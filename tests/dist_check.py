@@ -15,9 +15,14 @@ meet them:
   the file to open where the folder cannot run (from a disk in Chromium); its serve.mjs,
   started in the unpacked folder with no argument, serves that folder, and so does Python's
   http.server, which JAK-SPUSTIT.txt names beside it, with the types the page needs;
+- every file names the build, worked out here from CHANGELOG.md and git as a second reckoning
+  beside CMake's (the release where the Unreleased section is empty and no tracked file is
+  changed, else VERSION+gCOMMIT): the files' names, the packages' Version and changelog, the
+  manual pages' foot as man shows it, JAK-SPUSTIT.txt, and the page's foot with the commit;
 - where SECOND_DIST is given (the same commit built in other folders), each file it has is
   the same byte for byte as in DIST.
 """
+import gzip
 import hashlib
 import os
 import re
@@ -42,6 +47,31 @@ ELF_MACHINE = {"amd64": 62, "i386": 3, "arm64": 183, "armhf": 40}
 PROGRAMS = open(os.path.join(SOURCE, "CMakeLists.txt")).read().split("set(KONZOLE_PROGRAMS ", 1)[1].split(")")[0].split()
 
 failures = []
+
+
+def git(*args):
+    return subprocess.run(["git", "-C", SOURCE, *args], capture_output=True, text=True, check=True).stdout.strip()
+
+
+def expected_build():
+    """(version, date, short commit) of the tree's build."""
+    release = re.search(r"project\(konzole VERSION ([0-9.]+)", open(os.path.join(SOURCE, "CMakeLists.txt")).read())[1]
+    changelog = open(os.path.join(SOURCE, "CHANGELOG.md"), encoding="utf-8").read()
+    unreleased = changelog.split("\n## Unreleased\n", 1)[1].split("\n## ", 1)[0].strip()
+    commit = git("rev-parse", "HEAD")[:7]
+    dirty = git("status", "--porcelain", "--untracked-files=no") != ""
+    if not unreleased and not dirty:
+        return release, re.search(rf"^## {re.escape(release)} \(([0-9-]+)\)$", changelog, re.M)[1], commit
+    day = subprocess.run(["git", "-C", SOURCE, "log", "-1", "--format=%cd", "--date=format-local:%Y-%m-%d"],
+                         capture_output=True, text=True, check=True, env={**os.environ, "TZ": "UTC"}).stdout.strip()
+    return f"{release}+g{commit}" + (".dirty" if dirty else ""), day, commit
+
+
+def man_foot(page):
+    """The last line of a manual page as man shows it, its spaces squeezed."""
+    shown = subprocess.run(["man", "-l", page], capture_output=True, text=True, check=True,
+                           env={**os.environ, "MANPAGER": "cat", "MANWIDTH": "80", "LC_ALL": "C.UTF-8"}).stdout
+    return " ".join(shown.rstrip().splitlines()[-1].split())
 
 
 def check(ok, what):
@@ -74,7 +104,25 @@ def elf_facts(data):
     return machine, bool(kinds & {PT_DYNAMIC, PT_INTERP})
 
 
-def check_tarball(path, arch, scratch):
+def check_deb(deb, build, scratch):
+    """The package's Version and its changelog's first entry name the build; its manual pages'
+    foot too, as man shows them where dpkg -x put them."""
+    version, date, _ = build
+    name = os.path.basename(deb)
+    field = subprocess.run(["dpkg-deb", "-f", deb, "Version"], capture_output=True, text=True, check=True).stdout.strip()
+    root = os.path.join(scratch, "deb")
+    subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
+    with gzip.open(os.path.join(root, "usr/share/doc/konzole/changelog.gz"), "rt", encoding="utf-8") as changelog:
+        first = changelog.readline().strip()
+    wanted = "UNRELEASED" if "+" in version else "unstable"
+    check(field == version and first == f"konzole ({version}) {wanted}; urgency=medium",
+          f"{name}: Version {field}, its changelog's first entry {first!r}")
+    feet = {man_foot(os.path.join(root, "usr/share/man", page, f"{p}.1.gz")) for p in PROGRAMS for page in ["man1", "cs/man1"]}
+    check(feet == {f"konzole {version} {date} {p.upper()}(1)" for p in PROGRAMS},
+          f"{name}: the manual pages' foot names konzole {version} and {date}")
+
+
+def check_tarball(path, arch, scratch, build):
     top = os.path.basename(path)[:-len(".tar.gz")]
     with tarfile.open(path) as tar:
         names = tar.getnames()
@@ -83,6 +131,10 @@ def check_tarball(path, arch, scratch):
     wanted = ([f"{top}/{p}" for p in PROGRAMS] + [f"{top}/man/man1/{p}.1" for p in PROGRAMS]
               + [f"{top}/man/cs/man1/{p}.1" for p in PROGRAMS] + [f"{top}/LICENSE"])
     check(all(n in names for n in wanted), f"{top}: the programs, their manual pages and the licence")
+    version, date, _ = build
+    feet = {man_foot(os.path.join(folder, page, f"{p}.1")) for p in PROGRAMS for page in ["man/man1", "man/cs/man1"]}
+    check(feet == {f"konzole {version} {date} {p.upper()}(1)" for p in PROGRAMS},
+          f"{top}: the manual pages' foot names konzole {version} and {date}: " + " | ".join(sorted(feet)))
     for program in PROGRAMS:
         machine, dynamic = elf_facts(open(os.path.join(folder, program), "rb").read())
         check(machine == ELF_MACHINE[arch] and not dynamic, f"{top}/{program}: static, for {arch}")
@@ -93,7 +145,7 @@ def check_tarball(path, arch, scratch):
           f"{top}/lobtab: the table of 45 10" + ("" if not RUNNER[arch] else " under " + RUNNER[arch][0]))
 
 
-def check_windows_zip(path):
+def check_windows_zip(path, build):
     with zipfile.ZipFile(path) as z:
         top = os.path.basename(path)[:-len(".zip")]
         names = z.namelist()
@@ -103,6 +155,7 @@ def check_windows_zip(path):
         check(text.startswith(b"\xef\xbb\xbf") and b"\n" not in b"".join(lines) and lines[-1] == b""
               and "poklepejte" in text.decode("utf-8-sig"),
               f"{top}/JAK-SPUSTIT.txt: UTF-8 with a byte order mark, CR LF line ends")
+        check(names_build(text.decode("utf-8-sig"), build), f"{top}/JAK-SPUSTIT.txt: names the build")
 
 
 def served(command, cwd, address_in):
@@ -123,7 +176,12 @@ def fetch(address):
         return response.headers.get_content_type(), response.read()
 
 
-def check_web_zip(path, single_file):
+def names_build(text, build):
+    version, date, commit = build
+    return f"Verze: konzole {version} ({date}, commit {commit})" in text
+
+
+def check_web_zip(path, single_file, build):
     with zipfile.ZipFile(path) as z:
         top = os.path.basename(path)[:-len(".zip")]
         names = z.namelist()
@@ -139,6 +197,11 @@ def check_web_zip(path, single_file):
         check(text.startswith(b"\xef\xbb\xbf") and b"\n" not in b"".join(lines) and lines[-1] == b""
               and all(w in words for w in ["node serve.mjs --host 0.0.0.0", "python3 -m http.server", "Windows", "macOS", "Linux"]),
               f"{top}/JAK-SPUSTIT.txt: how to start serve.mjs or Python's server, UTF-8 with a byte order mark, CR LF line ends")
+        check(names_build(words, build), f"{top}/JAK-SPUSTIT.txt: names the build")
+        version, date, commit = build
+        foot = f'<p class="build">konzole {version} ({date}, commit {commit})</p>'
+        check(foot in open(single_file, encoding="utf-8").read() and foot in z.read(f"{top}/index.html").decode("utf-8"),
+              f"konzole.html and {top}/index.html: the foot names konzole {version}, its date and commit {commit}")
         with tempfile.TemporaryDirectory() as scratch:
             z.extractall(scratch)
             folder = os.path.join(scratch, top)
@@ -166,7 +229,8 @@ def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__.strip())
     dist = sys.argv[1]
-    version = re.search(r"project\(konzole VERSION ([0-9.]+)", open(os.path.join(SOURCE, "CMakeLists.txt")).read())[1]
+    build = expected_build()
+    version = build[0]
     names = sorted(os.listdir(dist))
     check(names == expected_names(version), "every hand-out file, and nothing else: " + " ".join(names))
     sums = {}
@@ -181,9 +245,10 @@ def main():
         lint = subprocess.run(["lintian", "--fail-on", "error,warning", deb], capture_output=True, text=True)
         check(lint.returncode == 0, f"lintian {os.path.basename(deb)}" + (": " + lint.stdout if lint.stdout else ""))
         with tempfile.TemporaryDirectory() as scratch:
-            check_tarball(os.path.join(dist, f"konzole-{version}-linux-{arch}.tar.gz"), arch, scratch)
-    check_windows_zip(os.path.join(dist, f"konzole-{version}-windows-x86_64.zip"))
-    check_web_zip(os.path.join(dist, f"konzole-{version}-web.zip"), os.path.join(dist, "konzole.html"))
+            check_deb(deb, build, scratch)
+            check_tarball(os.path.join(dist, f"konzole-{version}-linux-{arch}.tar.gz"), arch, scratch, build)
+    check_windows_zip(os.path.join(dist, f"konzole-{version}-windows-x86_64.zip"), build)
+    check_web_zip(os.path.join(dist, f"konzole-{version}-web.zip"), os.path.join(dist, "konzole.html"), build)
     if len(sys.argv) == 3:
         second = sys.argv[2]
         for name in sorted(n for n in os.listdir(second) if n != "SHA256SUMS"):
