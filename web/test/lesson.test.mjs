@@ -1,7 +1,7 @@
 // What a lesson uses beside the run: each program's source under "Zdrojový kód", lobtab's
 // throws compared on one plot, the table saved for a spreadsheet (CSV) and the plot for a
 // report (SVG), the terminal's font size; screenshots of the source view and of three throws
-// compared, light and dark, on a phone and a desktop. The source is checked against the
+// compared, light and dark, on a phone and a desktop, and axe-core's WCAG checks of them. The source is checked against the
 // tree's file, the CSV against the native program's table where the release preset has built
 // it (build/bin/lobtab) and against the end-to-end tests' references, never against the
 // page's own output.
@@ -246,6 +246,15 @@ test('"Větší písmo" twice: fewer columns, and the same after a reload', asyn
     }
 });
 
+// axe-core's rules of WCAG 2.1 A and AA, over the page as it is now.
+async function axeViolations(page) {
+    await page.addScriptTag({ path: join(TREE, 'web', 'node_modules', 'axe-core', 'axe.min.js') });
+    return page.evaluate(async () => {
+        const result = await window.axe.run(document, { runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] } });
+        return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+    });
+}
+
 // For a person to look at: the source view, and three throws compared.
 describe('screenshots', () => {
     const SIZES = [
@@ -276,6 +285,9 @@ describe('screenshots', () => {
             // Nothing wider than the screen, the source's long lines scrolled in their own box.
             const layout = await page.evaluate(() => ({ innerWidth, scrollWidth: document.documentElement.scrollWidth }));
             assert.ok(layout.scrollWidth <= layout.innerWidth, JSON.stringify(layout));
+            // Every control named, every text in contrast, the source's box reached by the
+            // keyboard: axe-core finds nothing, with the source open and three throws drawn.
+            assert.deepEqual(await axeViolations(page), []);
             await page.close();
         });
     }
