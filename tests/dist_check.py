@@ -9,8 +9,11 @@ meet them:
 - each Linux tarball's programs are static (no program interpreter, no dynamic section in
   their ELF headers), and lobtab prints the exact model's table for 45 10 on this processor
   or under qemu-user, with no library beside it;
-- the Windows zip holds the three programs, and JAK-SPUSTIT.txt as UTF-8 with a byte order
-  mark and CR LF line ends;
+- each Windows zip (x86-64 and i686) holds the three programs, built for its processor, and
+  JAK-SPUSTIT.txt as UTF-8 with a byte order mark and CR LF line ends; its lobtab, unpacked
+  and run under wine, prints the exact model's table for 45 10 (with the CR LF line ends of a
+  Windows text stream), where this wine runs such programs (32-bit ones need wine32), and says
+  why not where it does not;
 - the web zip holds the page's folder, and konzole.html as in DIST, which the page names as
   the file to open where the folder cannot run (from a disk in Chromium); its serve.mjs,
   started in the unpacked folder with no argument, serves that folder, and so does Python's
@@ -44,6 +47,8 @@ ARCHES = ["amd64", "i386", "arm64", "armhf"]
 # How this machine runs each processor's static programs: itself, or qemu-user.
 RUNNER = {"amd64": [], "i386": [], "arm64": ["qemu-aarch64"], "armhf": ["qemu-arm"]}
 ELF_MACHINE = {"amd64": 62, "i386": 3, "arm64": 183, "armhf": 40}
+# The Windows zips' processors, with the machine field of their programs' PE headers.
+WINDOWS = {"x86_64": 0x8664, "i686": 0x14C}
 PROGRAMS = open(os.path.join(SOURCE, "CMakeLists.txt")).read().split("set(KONZOLE_PROGRAMS ", 1)[1].split(")")[0].split()
 
 failures = []
@@ -83,7 +88,8 @@ def check(ok, what):
 def expected_names(version):
     return sorted([f"konzole_{version}_{a}.deb" for a in ARCHES]
                   + [f"konzole-{version}-linux-{a}.tar.gz" for a in ARCHES]
-                  + [f"konzole-{version}-windows-x86_64.zip", f"konzole-{version}-web.zip",
+                  + [f"konzole-{version}-windows-{p}.zip" for p in WINDOWS]
+                  + [f"konzole-{version}-web.zip",
                      "konzole.html", "SHA256SUMS"])
 
 
@@ -145,17 +151,45 @@ def check_tarball(path, arch, scratch, build):
           f"{top}/lobtab: the table of 45 10" + ("" if not RUNNER[arch] else " under " + RUNNER[arch][0]))
 
 
-def check_windows_zip(path, build):
+def pe_machine(data):
+    """The machine field of a Windows program's PE header."""
+    assert data[:2] == b"MZ", "not a Windows program"
+    header, = struct.unpack_from("<I", data, 0x3C)
+    assert data[header:header + 4] == b"PE\0\0", "no PE header"
+    return struct.unpack_from("<H", data, header + 4)[0]
+
+
+def wine_cannot_run(processor):
+    """Why this machine's wine cannot run the zip's programs, or None where it can."""
+    if shutil.which("wine") is None:
+        return "no wine (Debian: wine)"
+    # Debian's wine runs 32-bit programs with the loader of wine32:i386 alone.
+    if processor == "i686" and subprocess.run(["dpkg", "-s", "wine32:i386"], capture_output=True).returncode != 0:
+        return "this wine runs no 32-bit programs (Debian: wine32:i386)"
+    return None
+
+
+def check_windows_zip(path, processor, scratch, build):
     with zipfile.ZipFile(path) as z:
         top = os.path.basename(path)[:-len(".zip")]
         names = z.namelist()
-        check(all(f"{top}/{p}.exe" in names for p in PROGRAMS), f"{top}: the three programs")
+        check(all(f"{top}/{p}.exe" in names and pe_machine(z.read(f"{top}/{p}.exe")) == WINDOWS[processor]
+                  for p in PROGRAMS), f"{top}: the three programs, for {processor}")
         text = z.read(f"{top}/JAK-SPUSTIT.txt")
         lines = text[3:].split(b"\r\n")
         check(text.startswith(b"\xef\xbb\xbf") and b"\n" not in b"".join(lines) and lines[-1] == b""
               and "poklepejte" in text.decode("utf-8-sig"),
               f"{top}/JAK-SPUSTIT.txt: UTF-8 with a byte order mark, CR LF line ends")
         check(names_build(text.decode("utf-8-sig"), build), f"{top}/JAK-SPUSTIT.txt: names the build")
+        z.extractall(scratch)
+    why_not = wine_cannot_run(processor)
+    if why_not:
+        print(f"skip  {top}/lobtab.exe under wine: {why_not}")
+        return
+    run = subprocess.run(["wine", os.path.join(scratch, top, "lobtab.exe")], input=b"45 10\n", capture_output=True,
+                         env=dict(os.environ, WINEDEBUG="-all"), timeout=300)
+    check((run.returncode, run.stdout, run.stderr) == (0, table(45, 10).replace("\n", "\r\n").encode(), b""),
+          f"{top}/lobtab.exe: the table of 45 10 under wine")
 
 
 def served(command, cwd, address_in):
@@ -247,7 +281,9 @@ def main():
         with tempfile.TemporaryDirectory() as scratch:
             check_deb(deb, build, scratch)
             check_tarball(os.path.join(dist, f"konzole-{version}-linux-{arch}.tar.gz"), arch, scratch, build)
-    check_windows_zip(os.path.join(dist, f"konzole-{version}-windows-x86_64.zip"), build)
+    for processor in WINDOWS:
+        with tempfile.TemporaryDirectory() as scratch:
+            check_windows_zip(os.path.join(dist, f"konzole-{version}-windows-{processor}.zip"), processor, scratch, build)
     check_web_zip(os.path.join(dist, f"konzole-{version}-web.zip"), os.path.join(dist, "konzole.html"), build)
     if len(sys.argv) == 3:
         second = sys.argv[2]
