@@ -69,17 +69,22 @@ def main():
     subprocess.run(["git", "clone", "-q", SOURCE, tree], check=True)
     control = open(os.path.join(tree, "debian", "control")).read()
     maintainer = re.search(r"^Maintainer: (.+)$", control, re.M)[1]
+    homepage = (re.search(r"^Homepage: (.+)$", control, re.M) or [None, ""])[1]
     release = re.search(r"project\(konzole VERSION ([0-9.]+)", open(os.path.join(tree, "CMakeLists.txt")).read())[1]
     date = re.search(rf"^## {re.escape(release)} \(([0-9-]+)\)$", open(os.path.join(tree, "CHANGELOG.md")).read(), re.M)[1]
 
     # The release's changelog and copyright, made afresh, as debian/ must hold them.
     made = os.path.join(scratch, "docs")
     os.mkdir(made)
-    subprocess.run(["cmake", f"-DSOURCE_DIR={tree}", f"-DMAINTAINER={maintainer}", f"-DVERSION={release}",
-                    f"-DDATE={date}", f"-DOUTPUT_DIR={made}", "-P", os.path.join(tree, "packaging", "debian_docs.cmake")],
-                   check=True, capture_output=True)
+    subprocess.run(["cmake", f"-DSOURCE_DIR={tree}", f"-DMAINTAINER={maintainer}", f"-DHOMEPAGE={homepage}",
+                    f"-DVERSION={release}", f"-DDATE={date}", f"-DOUTPUT_DIR={made}",
+                    "-P", os.path.join(tree, "packaging", "debian_docs.cmake")], check=True, capture_output=True)
     for name in ["changelog", "copyright"]:
-        same = open(os.path.join(made, name), "rb").read() == open(os.path.join(tree, "debian", name), "rb").read()
+        expected = open(os.path.join(made, name), "rb").read()
+        if name == "changelog" and expected.startswith(f"konzole ({release}) UNRELEASED;".encode()):
+            # What the Unreleased section holds is no part of the release's changelog.
+            expected = b"konzole (" + expected.split(b"\n\nkonzole (", 1)[1]
+        same = expected == open(os.path.join(tree, "debian", name), "rb").read()
         check(same, f"debian/{name}: what packaging/debian_docs.cmake makes for {release} ({date})"
               + ("" if same else "; make it again as CONTRIBUTING.md says, under \"For packagers\""))
 
@@ -87,7 +92,7 @@ def main():
     cpack_build = os.path.join(scratch, "cpack")
     env = dict(os.environ, CMAKE_GENERATOR=os.environ.get("CMAKE_GENERATOR", "Ninja"))
     run(["cmake", "--preset", "release", "-B", cpack_build, "-DBUILD_TESTING=OFF",
-         f"-DCPACK_PACKAGE_CONTACT={maintainer}"], tree, log, env)
+         f"-DCPACK_PACKAGE_CONTACT={maintainer}", f"-DKONZOLE_HOMEPAGE={homepage}"], tree, log, env)
     run(["cmake", "--build", cpack_build, "-j", JOBS], tree, log, env)
     run(["cpack", "-G", "DEB"], cpack_build, log, env)
     cpack_deb = os.path.join(cpack_build, next(n for n in os.listdir(cpack_build) if re.match(r"konzole_.*\.deb$", n)))
