@@ -80,13 +80,9 @@ def main():
                     f"-DVERSION={release}", f"-DDATE={date}", f"-DOUTPUT_DIR={made}",
                     "-P", os.path.join(tree, "packaging", "debian_docs.cmake")], check=True, capture_output=True)
     for name in ["changelog", "copyright"]:
-        expected = open(os.path.join(made, name), "rb").read()
-        if name == "changelog" and expected.startswith(f"konzole ({release}) UNRELEASED;".encode()):
-            # What the Unreleased section holds is no part of the release's changelog.
-            expected = b"konzole (" + expected.split(b"\n\nkonzole (", 1)[1]
-        same = expected == open(os.path.join(tree, "debian", name), "rb").read()
+        same = open(os.path.join(made, name), "rb").read() == open(os.path.join(tree, "debian", name), "rb").read()
         check(same, f"debian/{name}: what packaging/debian_docs.cmake makes for {release} ({date})"
-              + ("" if same else "; make it again as CONTRIBUTING.md says, under \"For packagers\""))
+              + ("" if same else "; make it again as CONTRIBUTING.md says (\"The Debian source package\")"))
 
     # cpack's package of the same clone, built as make-dist builds it, with the same maintainer.
     cpack_build = os.path.join(scratch, "cpack")
