@@ -346,7 +346,9 @@ def main():
     if len(sys.argv) == 3:
         second = sys.argv[2]
         for name in sorted(n for n in os.listdir(second) if n != "SHA256SUMS"):
-            same = open(os.path.join(dist, name), "rb").read() == open(os.path.join(second, name), "rb").read()
+            # A name DIST lacks is a build of another commit, or of changed files (+.dirty).
+            same = (os.path.exists(os.path.join(dist, name))
+                    and open(os.path.join(dist, name), "rb").read() == open(os.path.join(second, name), "rb").read())
             check(same, f"{name}: the same bytes from a second build in other folders")
     if failures:
         sys.exit(f"{len(failures)} check(s) failed")
