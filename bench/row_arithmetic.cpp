@@ -1,7 +1,8 @@
 // The arithmetic of lobtab's rows alone (no printing): the time step, the height and the
 // distance of each row of the table for angle 90 and a speed, by the hardware's 64-bit
-// arithmetic, by the software format's, and by the quick forms of kit/float_of.hpp (what the
-// platforms without the hardware format run), in alternating rounds. Prints the median time
+// arithmetic, by the software format's, and by the expression nodes of kit/expression.hpp
+// written as lobtab's main writes them (what the platforms without the hardware format run),
+// in alternating rounds. Prints the median time
 // of a row for each, the spread (the lowest and highest round), and each against the hardware.
 //
 //     row_arithmetic [SPEED [ROUNDS]]
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "kit/extended.hpp"
-#include "kit/float_of.hpp"
 #include "kit/trig.hpp"
 
 namespace {
@@ -29,10 +29,16 @@ struct Expressions {
 };
 
 #ifdef KIT_QUICK_FLOAT_OF
-struct Quick {
-    static float sum(float a, double b) { return kit::quick::float_of_sum(a, b); }
-    static float quadratic(float b, float t, double c) { return kit::quick::float_of_quadratic(b, t, c); }
-    static float product(float a, float b) { return kit::quick::float_of_product(a, b); }
+using kit::expression::Extended;
+
+// As lobtab's main writes its rows.
+struct Nodes {
+    static float sum(float t, double dt) { return (Extended(t) + dt).to_float(); }
+    static float quadratic(float V0y, float t, double minus_half_g)
+    {
+        return (Extended(V0y) * t + Extended(t) * minus_half_g * t).to_float();
+    }
+    static float product(float V0x, float t) { return (Extended(V0x) * t).to_float(); }
 };
 #endif
 
@@ -84,7 +90,7 @@ int main(int argc, char** argv)
 #endif
     contestants.push_back({"software format", table<Expressions<kit::SoftExtended>>, {}, {}});
 #ifdef KIT_QUICK_FLOAT_OF
-    contestants.push_back({"quick forms", table<Quick>, {}, {}});
+    contestants.push_back({"expression nodes", table<Nodes>, {}, {}});
 #endif
     for (int round = 0; round < rounds; ++round) {
         for (Contestant& c : contestants) {

@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bool line_end;
             ref.rest_of_line(want_sum, line_end);
             std::int64_t sum = 0;
-            const kit::LineEnd end = in.sum_over_line(sum, -48);
+            const kit::LineEnd end = in.sum_over_line(sum, [](int c) { return c - 48; });
             if (sum != want_sum || end != (line_end ? kit::LineEnd::line_end : kit::LineEnd::end_of_input) ||
                 in.consumed() != ref.pos) {
                 std::fprintf(stderr, "line: sum %lld/%lld consumed %llu/%zu\n", static_cast<long long>(sum),

@@ -45,14 +45,13 @@ public:
     // An integer the program cannot go on without: anything else is a failure.
     std::int32_t need_int();
 
-    // Adds term(c) over the characters c of the rest of the line to `sum`, where term(c) is c
-    // plus a constant, as numfold's c - 48: the reader adds the bytes and term(0) for each
-    // (Reader::sum_over_line). The line ends at its line end or at the end of the input, and
-    // a read error is a failure.
+    // Adds term(c) over the characters c of the rest of the line to `sum`, whatever the term
+    // (Reader::sum_over_line, which is quicker where it is the byte plus a constant). The line
+    // ends at its line end or at the end of the input, and a read error is a failure.
     template <class Term>
     void sum_over_line(std::int64_t& sum, Term term)
     {
-        if (in.sum_over_line(sum, term(0)) == LineEnd::read_error)
+        if (in.sum_over_line(sum, term) == LineEnd::read_error)
             fail_read();
     }
 

@@ -5,8 +5,10 @@
 // Where long double has a 64-bit significand (LDBL_MANT_DIG == 64: the x87 format of x86-64
 // and x86, under Linux, the BSDs and MinGW-w64, and any other target whose long double is
 // that wide) the hardware computes; elsewhere, or with KIT_FORCE_SOFT_EXTENDED, an exact
-// software implementation does. On the x87 the hardware path relies on the control word as
-// the process starts: precision control set to extended precision (a 64-bit significand;
+// software implementation does (soft_extended.hpp), and where double arithmetic rounds every
+// result to double, through the expression nodes of expression.hpp, which take a quicker way
+// to the same bits in lobtab's rows. On the x87 the hardware path relies on the control word
+// as the process starts: precision control set to extended precision (a 64-bit significand;
 // the Linux default, and MinGW-w64's), not to double, and rounding to nearest. The test
 // FloatEnvironment.X87PrecisionControlIsExtended (tests/float_environment_test.cpp) checks
 // both. On a 32-bit x87, whose float and double arithmetic keeps the extended format in its
@@ -19,6 +21,7 @@
 #include <cfloat>
 #include <cstdint>
 
+#include "expression.hpp"
 #include "soft_extended.hpp"
 
 #if LDBL_MANT_DIG == 64 && !defined(KIT_FORCE_SOFT_EXTENDED)
@@ -70,6 +73,10 @@ private:
 };
 
 using Extended = HardExtended;
+
+#elif defined(KIT_QUICK_FLOAT_OF)
+
+using expression::Extended;
 
 #else
 

@@ -1,11 +1,9 @@
-// Float results of short Extended expressions, each exactly as the expression written beside
-// it gives it (every operation rounded to a 64-bit significand, then the result to float),
-// for lobtab's rows. Where the hardware has the 64-bit format it computes the expression.
-// Elsewhere the software format would take several times as long, and a quicker way gives the
-// same float: the expression in double arithmetic, with a bound on how far that can be from
-// the 64-bit result, and the software format only where the float nearest to the double
-// could differ from the float nearest to the 64-bit result (rare: rows near the ground,
-// where the height's two terms nearly cancel).
+// The checked double paths of the expression nodes (expression.hpp): the float of a short
+// Extended expression of lobtab's rows (every operation rounded to a 64-bit significand, then
+// the result to float) from the expression in double arithmetic, where a bound on how far
+// that can be from the 64-bit result shows that both round to the same float; and nothing
+// where it cannot (rare: rows near the ground, where the height's two terms nearly cancel),
+// for the software format to decide.
 //
 // Why one float rounding decides it: the double d and the 64-bit result X differ by less
 // than k units in d's last place (ulps). Float midpoints, where rounding to float changes,
@@ -21,8 +19,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-
-#include "extended.hpp"
+#include <optional>
 
 namespace kit {
 
@@ -52,23 +49,24 @@ inline bool same_float_within(double d, std::uint64_t k)
 // The exponent field of a double: 1023 + floor(log2 |v|) for a normal v.
 inline int exponent_field(double v) { return static_cast<int>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7ff); }
 
-// (Extended(a) + b).to_float(). d = a + b in double is the exact sum S rounded, so
+// (Extended(a) + b).to_float(), or nothing. d = a + b in double is the exact sum S rounded, so
 // |d - S| <= 1/2 ulp, and S's 64-bit rounding X is within 2^-64 |S| < 2^-11 ulps of S: d is
 // less than one ulp from X.
-inline float float_of_sum(float a, double b)
+inline std::optional<float> float_of_sum(float a, double b)
 {
     const double d = static_cast<double>(a) + b;
     if (same_float_within(d, 1)) [[likely]]
         return static_cast<float>(d);
-    return (Extended(a) + b).to_float();
+    return std::nullopt;
 }
 
 // (Extended(a) * b).to_float(): the product of two floats has at most 48 significant bits,
 // and so is exact in double, and as a 64-bit result.
 inline float float_of_product(float a, float b) { return static_cast<float>(static_cast<double>(a) * b); }
 
-// (Extended(b) * t + Extended(t) * c * t).to_float(), for a c of magnitude from 2^-600 to
-// 2^600, or 0, so that no double here leaves the normal range.
+// (Extended(b) * t + Extended(t) * c * t).to_float(), or nothing; nothing also for a c that is
+// neither 0 nor of a magnitude from 2^-600 to 2^600, for which a double here could leave the
+// normal range.
 //
 // With u = 2^-53 and v = 2^-64, and Y = b t + c t t exactly: b t is exact in double and in
 // 64 bits; ctt = (t c) t in double is c t t (1 + a) with |a| <= 2u + u^2, and the 64-bit
@@ -79,34 +77,20 @@ inline float float_of_product(float a, float b) { return static_cast<float>(stat
 // and in ulps of d, 2^E <= |d| < 2^(E + 1) and |ctt| < 2^(F + 1) for the exponents E and F
 // of d and ctt: fewer than 2 + 2^(F - E + 2). Cancellation (b t near -c t t, the height near
 // the ground) makes F - E large; from 25 on the bound is beyond what d's bits can judge.
-inline float float_of_quadratic(float b, float t, double c)
+inline std::optional<float> float_of_quadratic(float b, float t, double c)
 {
-    assert(c == 0 || (std::fabs(c) >= 0x1p-600 && std::fabs(c) <= 0x1p600));
+    if (c != 0 && !(std::fabs(c) >= 0x1p-600 && std::fabs(c) <= 0x1p600))
+        return std::nullopt;
     const double bt = static_cast<double>(b) * t;
     const double ctt = static_cast<double>(t) * c * t;
     const double d = bt + ctt;
     const int shift = exponent_field(ctt) - exponent_field(d) + 2;
     if (shift <= 24 && same_float_within(d, 2 + (std::uint64_t{1} << (shift > 0 ? shift : 0)))) [[likely]]
         return static_cast<float>(d);
-    return (Extended(b) * t + Extended(t) * c * t).to_float();
+    return std::nullopt;
 }
 
 }  // namespace quick
-#endif
-
-// The forms lobtab computes: the hardware's 64-bit arithmetic where there is one, and the
-// quick way elsewhere.
-#if defined(KIT_HARDWARE_EXTENDED) || !defined(KIT_QUICK_FLOAT_OF)
-inline float float_of_sum(float a, double b)
-{
-    return (Extended(a) + b).to_float();
-}
-inline float float_of_product(float a, float b) { return (Extended(a) * b).to_float(); }
-inline float float_of_quadratic(float b, float t, double c) { return (Extended(b) * t + Extended(t) * c * t).to_float(); }
-#else
-using quick::float_of_product;
-using quick::float_of_quadratic;
-using quick::float_of_sum;
 #endif
 
 }  // namespace kit

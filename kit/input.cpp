@@ -30,7 +30,7 @@ std::string quoted(const Found& found)
         }
     }
     if (found.shortened)
-        q += "...";
+        q += Found::more;
     return q + "\"";
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "byte_source.hpp"
 #include "hook.hpp"
@@ -32,9 +34,15 @@ struct IntRead {
 };
 
 // What stood where a number was expected, as it was typed: its first `room` bytes, and
-// whether more followed.
+// whether more followed, which a message's quote of them shows as `more`. Such a quote is
+// `quote_width` characters between its quote marks, where the bytes are printable (an escaped
+// byte takes four): a chosen width, over three times the widest 32-bit number's 11
+// (-2147483648), so that it shows a refused number's sign, its leading zeros, how its digits
+// begin and that they go on.
 struct Found {
-    static constexpr std::size_t room = 37;
+    static constexpr std::size_t quote_width = 40;
+    static constexpr std::string_view more = "...";
+    static constexpr std::size_t room = quote_width - more.size();
     char bytes[room] = {};
     std::size_t size = 0;
     bool shortened = false;
@@ -65,6 +73,33 @@ enum class LineEnd {
     end_of_input,
     read_error,
 };
+
+namespace detail {
+template <class Term>
+constexpr bool is_byte_plus_constant()
+{
+    Term term{};
+    const std::int64_t at_0 = term(0);
+    for (int c = -128; c < 128; ++c)
+        if (static_cast<std::int64_t>(term(c)) - at_0 != c)
+            return false;
+    return true;
+}
+}  // namespace detail
+
+// A term that is the byte plus a constant, term(c) - term(0) == c, for every character that
+// the line reader passes it (-128 to 127), so that a line's total is its bytes' sum plus
+// term(0) for each. Decided when the program is built, and so only for a term that can answer
+// then: one that holds nothing, is made by default, and whose call is a constant expression
+// (a lambda that captures nothing, as numfold's c - 48). For any other the answer is no, and
+// the term is called on each byte.
+template <class Term>
+concept BytePlusConstant = std::is_empty_v<Term> && std::is_default_constructible_v<Term> &&
+    requires
+{
+    typename std::bool_constant<detail::is_byte_plus_constant<Term>()>;
+} &&
+    detail::is_byte_plus_constant<Term>();
 
 class Reader {
 public:
@@ -110,24 +145,43 @@ public:
     template <class Run>
     LineEnd each_run_of_line(Run&& run);
 
-    // Adds c + `each` over the characters c of the rest of the line to `sum`, each c a signed
-    // 8-bit value; uses up the line end as each_run_of_line does. Each run adds its bytes' sum,
-    // found in the same pass as the line feed, and its length times `each`.
-    LineEnd sum_over_line(std::int64_t& sum, int each)
+    // Adds term(c) over the characters c of the rest of the line to `sum`, each c passed as a
+    // signed 8-bit value (-128 to 127); uses up the line end as each_run_of_line does. Where
+    // the term is a byte plus a constant (BytePlusConstant), each run adds its bytes' sum,
+    // found in the same pass as the line feed, and its length times term(0); any other term is
+    // called on each byte.
+    template <class Term>
+    LineEnd sum_over_line(std::int64_t& sum, Term term)
     {
-        struct Run {
-            std::int64_t& sum;
-            int each;
-            const unsigned char* take(const unsigned char* p, const unsigned char* end)
-            {
-                std::int64_t bytes = 0;
-                const unsigned char* const stop = wide::sum_to_line_end(p, end, bytes);
-                sum += static_cast<std::int64_t>(stop - p) * each + bytes;
-                return stop;
-            }
-            void take_back(unsigned char c) { sum -= static_cast<signed char>(c) + each; }
-        };
-        return each_run_of_line(Run{sum, each});
+        static_assert(std::is_integral_v<std::invoke_result_t<Term&, int>>, "a line total adds whole numbers");
+        if constexpr (BytePlusConstant<Term>) {
+            static constexpr std::int64_t each = Term{}(0);
+            struct Run {
+                std::int64_t& sum;
+                const unsigned char* take(const unsigned char* p, const unsigned char* end)
+                {
+                    std::int64_t bytes = 0;
+                    const unsigned char* const stop = wide::sum_to_line_end(p, end, bytes);
+                    sum += static_cast<std::int64_t>(stop - p) * each + bytes;
+                    return stop;
+                }
+                void take_back(unsigned char c) { sum -= static_cast<signed char>(c) + each; }
+            };
+            return each_run_of_line(Run{sum});
+        } else {
+            struct Run {
+                std::int64_t& sum;
+                Term& term;
+                const unsigned char* take(const unsigned char* p, const unsigned char* end)
+                {
+                    for (; p != end && *p != '\n'; ++p)
+                        sum += term(static_cast<signed char>(*p));
+                    return p;
+                }
+                void take_back(unsigned char c) { sum -= term(static_cast<signed char>(c)); }
+            };
+            return each_run_of_line(Run{sum, term});
+        }
     }
 
     const ReadFailure& failure() const { return failure_; }

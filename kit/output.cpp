@@ -6,6 +6,7 @@
 
 #include "failure.hpp"
 #include "fixed.hpp"
+#include "system.hpp"
 #include "terminal_line.hpp"
 
 namespace kit {

@@ -4,7 +4,6 @@
 
 #include "kit/console.hpp"
 #include "kit/extended.hpp"
-#include "kit/float_of.hpp"
 #include "kit/trig.hpp"
 
 using kit::Extended;
@@ -13,10 +12,7 @@ int main()
 {
     kit::Console con("lobtab");
     // Double constants; every step is computed with a 64-bit significand and rounded to
-    // float where the result is stored. In a row the forms of kit/float_of.hpp do it:
-    // float_of_sum(t, dt) is (Extended(t) + dt).to_float(), float_of_quadratic(V0y, t, g)
-    // is (Extended(V0y) * t + Extended(t) * g * t).to_float(), and float_of_product(V0x, t)
-    // is (Extended(V0x) * t).to_float().
+    // float where the result is stored.
     const double pi = 3.141592, half_turn = 180, dt = 0.1, minus_half_g = -4.905;
     constexpr kit::FormatLiteral row = "T=%.2f s, Vyska=%.2f m, Vzdalenost = %.2f m.\n";
 
@@ -34,12 +30,12 @@ int main()
 
     con.out.print<row>(t, h, s);
     do {
-        const float next = kit::float_of_sum(t, dt);
+        const float next = (Extended(t) + dt).to_float();
         if (next == t)  // from here on every row would be this one, with the body still up
             con.fail("cas se pricitanim 0.1 s uz nemeni, tabulka by nikdy neskoncila");
         t = next;
-        h = kit::float_of_quadratic(V0y, t, minus_half_g);
-        s = kit::float_of_product(V0x, t);
+        h = (Extended(V0y) * t + Extended(t) * minus_half_g * t).to_float();
+        s = (Extended(V0x) * t).to_float();
         con.out.print<row>(t, h, s);
     } while (h > 0);
     return con.finish();

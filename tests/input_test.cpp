@@ -55,17 +55,43 @@ std::string rest_of(kit::Reader& in)
     return rest;
 }
 
-// The rest of the line summed as numfold sums it, each character c adding c - 48.
+// The rest of the line summed as numfold sums it, each character c adding c - 48 (the byte
+// plus a constant: the reader's quick path), or as another term adds it (called on each byte).
 struct LineSum {
     std::int64_t sum = 0;
     LineEnd end = LineEnd::line_end;
 };
-LineSum digit_sum_of_line(kit::Reader& in)
+template <class Term>
+LineSum total_of_line(kit::Reader& in, Term term)
 {
     LineSum s;
-    s.end = in.sum_over_line(s.sum, -48);
+    s.end = in.sum_over_line(s.sum, term);
     return s;
 }
+LineSum digit_sum_of_line(kit::Reader& in)
+{
+    return total_of_line(in, [](int c) { return c - 48; });
+}
+
+// Terms of each kind, as a program may write them.
+constexpr auto digit_value = [](int c) { return c - 48; };
+constexpr auto twice_less_48 = [](int c) { return 2 * c - 48; };
+constexpr auto square = [](int c) { return c * c; };
+// A byte plus a constant everywhere but at one byte that a line may hold, 0x80 (-128).
+constexpr auto all_but_0x80 = [](int c) { return c == -128 ? 0 : c + 1; };
+int not_constexpr(int c) { return c - 48; }
+
+// Which terms take the quick path: only those that are the byte plus a constant at every
+// character, and known to be so when the program is built.
+static_assert(kit::BytePlusConstant<decltype(digit_value)>);
+static_assert(kit::BytePlusConstant<decltype([](int c) { return c; })>);
+static_assert(kit::BytePlusConstant<decltype([](int c) -> std::int64_t { return c + 5000000000; })>);
+static_assert(!kit::BytePlusConstant<decltype(twice_less_48)>);
+static_assert(!kit::BytePlusConstant<decltype(square)>);
+static_assert(!kit::BytePlusConstant<decltype(all_but_0x80)>);
+static_assert(!kit::BytePlusConstant<decltype([](int c) { return not_constexpr(c); })>);
+static_assert(!kit::BytePlusConstant<decltype(&not_constexpr)>);
+static_assert(!kit::BytePlusConstant<decltype([k = 1](int c) { return c + k; })>);
 
 struct IntCase {
     std::string input;
@@ -168,6 +194,32 @@ TEST(ReadInt, DescribesEveryFailure)
     }
 }
 
+TEST(ReadInt, QuotesALongNumberInTheQuoteWidth)
+{
+    // Runs of digits and a sign, some just long enough to be shortened: the quote holds all
+    // of a run up to the width, and the width in all, "..." at its end, beyond it.
+    for (std::size_t length : {kit::Found::room, kit::Found::room + 1, kit::Found::quote_width, std::size_t{200}}) {
+        SCOPED_TRACE(length);
+        std::string typed = "-";
+        for (std::size_t i = 1; i < length; ++i)
+            typed += static_cast<char>('1' + i % 9);
+        Input input("5 " + typed + " 6");
+        OwnReader in(input.fd());
+        EXPECT_EQ(in.read_int().value, 5);
+        EXPECT_EQ(in.read_int().status, ReadStatus::out_of_range);
+        const std::string message = kit::describe(in.failure());
+        const std::size_t open = message.find('"');
+        ASSERT_NE(open, std::string::npos);
+        const std::string quote = message.substr(open + 1, message.size() - open - 2);
+        if (length <= kit::Found::room)
+            EXPECT_EQ(quote, typed);
+        else
+            EXPECT_EQ(quote, typed.substr(0, kit::Found::quote_width - 3) + "...");
+        EXPECT_LE(quote.size(), kit::Found::quote_width);
+        EXPECT_EQ(in.read_int().value, 6);
+    }
+}
+
 TEST(ReadInt, CrossesBlockBoundariesWithoutLosingDigits)
 {
     // Numbers of every length, so that some straddle each block boundary.
@@ -250,14 +302,50 @@ TEST(LineReading, FollowsTheTextStreamRules)
                 EXPECT_EQ(end, c.end);
                 EXPECT_EQ(seen, c.chars);
             }
-            Input input(c.input, chunk);
-            OwnReader in(input.fd());
-            const LineSum total = digit_sum_of_line(in);
-            std::int64_t sum = 0;
-            for (int v : c.chars)
-                sum += v - 48;
-            EXPECT_EQ(total.sum, sum);
-            EXPECT_EQ(total.end, c.end);
+            // Each term's total against the sum of its values on the characters seen.
+            const auto check_total = [&](const char* name, auto term) {
+                SCOPED_TRACE(name);
+                Input input(c.input, chunk);
+                OwnReader in(input.fd());
+                const LineSum total = total_of_line(in, term);
+                std::int64_t sum = 0;
+                for (int v : c.chars)
+                    sum += term(v);
+                EXPECT_EQ(total.sum, sum);
+                EXPECT_EQ(total.end, c.end);
+            };
+            check_total("c - 48", digit_value);
+            check_total("2 * c - 48", twice_less_48);
+            check_total("c * c", square);
+            check_total("c + 1 but 0 at -128", all_but_0x80);
+            check_total("a function", &not_constexpr);
+        }
+    }
+}
+
+TEST(LineReading, AddsTheTermAsWritten)
+{
+    // Worked by hand: 2 * c - 48 over "987" is 2 * (57 + 56 + 55) - 3 * 48, and c * c over
+    // 0x80 0xff 0x01 is 128^2 + 1 + 1. A carriage return before the line feed adds nothing;
+    // any other adds its term at 13.
+    struct Case {
+        std::string input;
+        std::int64_t twice_less_48, square;
+    };
+    const Case cases[] = {
+        {"987\n", 192, 57 * 57 + 56 * 56 + 55 * 55},
+        {"\x80\xff\x01\r\n", 2 * (-128 - 1 + 1) - 3 * 48, 16386},
+        {"9\r7\r", 2 * (57 + 13 + 55 + 13) - 4 * 48, 57 * 57 + 169 + 55 * 55 + 169},
+    };
+    for (std::size_t chunk : test_io::feeds({0, 1})) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("input \"" + c.input + "\", chunk " + std::to_string(chunk));
+            Input first(c.input, chunk);
+            OwnReader in(first.fd());
+            EXPECT_EQ(total_of_line(in, twice_less_48).sum, c.twice_less_48);
+            Input second(c.input, chunk);
+            OwnReader again(second.fd());
+            EXPECT_EQ(total_of_line(again, square).sum, c.square);
         }
     }
 }
@@ -288,6 +376,15 @@ TEST(LineReading, TotalsEveryByteOfALongLine)
     const LineSum total = digit_sum_of_line(in);
     EXPECT_EQ(total.sum, sum);
     EXPECT_EQ(total.end, LineEnd::line_end);
+
+    std::int64_t squares = 0;
+    for (const char b : line)
+        squares += static_cast<signed char>(b) * static_cast<signed char>(b);
+    Input again(line + "\nx");
+    OwnReader in_again(again.fd());
+    const LineSum total_of_squares = total_of_line(in_again, square);
+    EXPECT_EQ(total_of_squares.sum, squares);
+    EXPECT_EQ(total_of_squares.end, LineEnd::line_end);
 }
 
 TEST(LineReading, ReportsAReadError)

@@ -6,7 +6,8 @@ import { Terminal } from './vendor/xterm/xterm.js';
 import { FitAddon } from './vendor/xterm/addon-fit.js';
 import { unicodeProvider } from './cell_width.js';
 import { LineDiscipline } from './line_discipline.js';
-import { Trajectory, czech } from './plot.js';
+import { Trajectory } from './plot.js';
+import { csv, czech } from './table.js';
 import { MESSAGE_COLOUR, PIECE, PLAIN, TerminalOutput } from './terminal_output.js';
 
 // The page's files: the programs of the menu, their modules and the workers they run in, from
@@ -34,11 +35,26 @@ const LIMIT_TEXT = `${czech(DOWNLOAD_LIMIT / (1 << 20))} MiB`;
 const timing = {};  // when the worker's last message of each kind came
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 
 for (const e of document.querySelectorAll('.limit'))
     e.textContent = LIMIT_TEXT;
 $('cut').textContent = `Výstup je delší než ${LIMIT_TEXT}: stažený soubor, přepis i kopie obsahují jen jeho `
     + `prvních ${LIMIT_TEXT}. Terminál a graf pokračují dál.`;
+
+// The terminal's font sizes, px, from "Menší písmo" to "Větší písmo" (each about an eighth
+// larger than the one before); the size chosen is kept in the browser for the next visit.
+const FONT_SIZES = [12, 13, 15, 17, 19, 22, 25, 28, 32];
+const FONT_SIZE_KEY = 'konzole-font-size';
+function storedFontSize() {
+    let stored = null;
+    try {
+        stored = Number(localStorage.getItem(FONT_SIZE_KEY));
+    } catch {
+        // storage refused (a browser's setting): the size is not kept
+    }
+    return FONT_SIZES.includes(stored) ? stored : 15;
+}
 
 Terminal.strings.promptLabel = 'Vstup terminálu';
 Terminal.strings.tooMuchOutput = 'Výstupu je příliš mnoho na přečtení najednou; procházejte řádky.';
@@ -50,7 +66,7 @@ const term = new Terminal({
     screenReaderMode: true,
     allowProposedApi: true,  // term.unicode, for the page's table of widths
     fontFamily: 'monospace',
-    fontSize: 15,
+    fontSize: storedFontSize(),
     // The colours in use, each at 4.5:1 or more on the background: the text, and the
     // messages in bold red, which the terminal draws in bright red.
     theme: { background: '#1d1f21', foreground: '#e0e0e0', red: '#ff6b6b', brightRed: '#ff8a80' },
@@ -110,7 +126,7 @@ let lastWasMessage = false;
 
 // --- The program that runs.
 
-let session = null;  // {name, worker, running, discipline, output, transcript, input, keys, held}
+let session = null;  // {name, worker, running, discipline, output, transcript, input, keys, held, typedAhead, send}
 
 // Bytes kept for a download, within DOWNLOAD_LIMIT; past it, the page says so once.
 class Output {
@@ -179,8 +195,26 @@ function ended(status, text, why) {
 // one; held, when given, is text typed at once when it first waits, and what is typed until
 // then follows it (so that its echo comes after the prompt, as on a console).
 async function start(name, { again = false, keys = [], held = null } = {}) {
-    if (session !== null && session.worker !== null)
-        session.worker.terminate();
+    session?.worker?.terminate();
+    showProgram(name);
+    clearRun(name, again);
+    const current = newSession(name, keys, held);
+    session = current;
+    // Each run of a program that is drawn adds its throw to the plot, named by what is typed.
+    if (PROGRAMS[name].plot)
+        trajectory.begin(() => current.input.map((line) => decoder.decode(line)).join(''));
+    document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
+    document.body.dataset.state = 'starting';
+    delete document.body.dataset.status;
+    setStatus('Program se načítá…');
+    const module = await load(current);
+    if (module !== null)
+        run(current, module);
+}
+
+// The page's parts that follow the program: its title and line, the menu, the plot beside
+// the terminal where it is drawn, and the keys under it.
+function showProgram(name) {
     const program = PROGRAMS[name];
     document.title = `${name}: konzolové programy`;
     $('title').textContent = program.title;
@@ -191,13 +225,21 @@ async function start(name, { again = false, keys = [], held = null } = {}) {
     $('plot').hidden = !program.plot;
     $('cut').hidden = true;
     showButtons(true);
-    // Run again, the program follows the run before, which has ended and is all shown.
+}
+
+// The terminal, before a run. Run again, the program follows the run before, which has ended
+// and is all shown.
+function clearRun(name, again) {
     if (again && session !== null && session.name === name && !session.running)
         show(`${output.column() === 0 ? '' : '\n'}--- znovu ---\n`);
     else
         output.restart();
     lastWasMessage = false;
-    trajectory.reset();
+}
+
+// A run of the program name, its line discipline handing lines over to its worker, or keeping
+// them while the module loads (there is no worker yet).
+function newSession(name, keys, held) {
     const current = {
         name,
         worker: null,
@@ -208,8 +250,8 @@ async function start(name, { again = false, keys = [], held = null } = {}) {
         input: [],  // the lines handed over, to run again with
         keys: [...keys],  // typed by the page, a line each time the program waits for one
         held,
+        typedAhead: [],  // lines ended while the module loads
     };
-    const typedAhead = [];  // lines ended while the module loads
     current.send = (lines) => {
         // Kept for the transcript and to run again with: the worker takes the lines' buffers.
         for (const line of lines) {
@@ -219,7 +261,7 @@ async function start(name, { again = false, keys = [], held = null } = {}) {
         }
         if (current.worker === null) {
             for (const line of lines)
-                typedAhead.push(line);
+                current.typedAhead.push(line);
         } else
             current.worker.postMessage({ type: 'input', lines }, [lines[0].buffer]);
     };
@@ -229,84 +271,32 @@ async function start(name, { again = false, keys = [], held = null } = {}) {
         handOver: current.send,
         interrupt,
     });
-    session = current;
-    document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
-    document.body.dataset.state = 'starting';
-    delete document.body.dataset.status;
-    setStatus('Program se načítá…');
+    return current;
+}
 
+// The run's module, or null where it failed to load (which the page then says) or the run
+// is over before it came (another program was chosen, or Ctrl+C came, while it loaded).
+async function load(current) {
     let module;
     try {
-        module = await files.module(name);
+        module = await files.module(current.name);
     } catch (error) {
         if (session === current)
             ended(127, `Program se nepodařilo načíst (${error.message}); „Spustit znovu“ to zkusí znovu.`, 'program se nenačetl');
-        return;
+        return null;
     }
-    if (session !== current || !current.running)
-        return;  // another program was chosen, or Ctrl+C came, while it loaded
-    // The first program runs already, started by the page's start; any other starts here.
-    const early = files.started(name);
+    return session === current && current.running ? module : null;
+}
+
+// Runs the module in a worker: the first program runs already, started by the page's start;
+// any other starts here. What the program said before the page took it over comes as if now.
+function run(current, module) {
+    const early = files.started(current.name);
     const worker = early?.worker ?? files.worker();
     current.worker = worker;
-    // What standard output and the messages show: kept for the transcript and drawn once the
-    // terminal has shown them.
-    const record = (bytes) => {
-        if (session !== current)
-            return;
-        current.transcript.add(bytes);
-        if (program.plot)
-            trajectory.feed(bytes);
-    };
     worker.onmessage = ({ data }) => {
-        if (session !== current || !current.running)
-            return;
-        timing[data.type] = performance.now();
-        switch (data.type) {
-        case 'output': {
-            const ack = () => worker.postMessage({ type: 'ack', count: data.bytes.length });
-            if (data.fd === 1) {
-                lastWasMessage = false;
-                current.output.add(data.bytes);
-                showInPieces(data.bytes, record, ack);
-            } else {
-                // A message stands out, and starts on a line of its own.
-                if (!lastWasMessage && output.column() !== 0)
-                    show('\n', () => record(encoder.encode('\n')));
-                lastWasMessage = true;
-                show(MESSAGE_COLOUR);
-                show(data.bytes, () => {
-                    record(data.bytes);
-                    ack();
-                });
-                show(PLAIN);
-            }
-            break;
-        }
-        case 'waiting':
-            if (current.held !== null) {
-                const text = current.held;
-                current.held = null;
-                typeKeys(text);
-            } else if (current.keys.length > 0) {
-                typeKeys(current.keys.shift());
-            }
-            break;
-        case 'exit':
-            whenShown(() => {
-                if (session === current)
-                    ended(data.status, `Program skončil, návratový kód ${data.status}.`, `program skončil zprávou, návratový kód ${data.status}`);
-            });
-            current.running = false;
-            break;
-        case 'trap':
-            whenShown(() => {
-                if (session === current)
-                    ended(134, `Program spadl (${data.message}), návratový kód 134.`, 'program spadl');
-            });
-            current.running = false;
-            break;
-        }
+        if (session === current && current.running)
+            answer(current, data);
     };
     worker.onerror = (event) => {
         if (session === current && current.running)
@@ -314,13 +304,75 @@ async function start(name, { again = false, keys = [], held = null } = {}) {
     };
     if (early === null)
         worker.postMessage({ type: 'start', module });
-    if (typedAhead.length > 0)
-        worker.postMessage({ type: 'input', lines: typedAhead });
+    if (current.typedAhead.length > 0)
+        worker.postMessage({ type: 'input', lines: current.typedAhead });
     document.body.dataset.state = 'running';
     setStatus('Program běží.');
-    // What the program said before the page took it over, as if it came now.
     for (const event of early?.events ?? [])
         (event.type === 'error' ? worker.onerror : worker.onmessage)(event);
+}
+
+// A message of the run's worker: output, the program waiting for a line, its end.
+function answer(current, data) {
+    timing[data.type] = performance.now();
+    switch (data.type) {
+    case 'output':
+        showOutput(current, data.fd, data.bytes);
+        break;
+    case 'waiting':
+        if (current.held !== null) {
+            const text = current.held;
+            current.held = null;
+            typeKeys(text);
+        } else if (current.keys.length > 0) {
+            typeKeys(current.keys.shift());
+        }
+        break;
+    case 'exit':
+        endOnceShown(current, data.status, `Program skončil, návratový kód ${data.status}.`, `program skončil zprávou, návratový kód ${data.status}`);
+        break;
+    case 'trap':
+        endOnceShown(current, 134, `Program spadl (${data.message}), návratový kód 134.`, 'program spadl');
+        break;
+    }
+}
+
+// Standard output (fd 1), kept for the download, or a message; each acknowledged to the
+// worker once the terminal has shown it, and kept for the transcript and drawn then.
+function showOutput(current, fd, bytes) {
+    const record = (shown) => {
+        if (session !== current)
+            return;
+        current.transcript.add(shown);
+        if (PROGRAMS[current.name].plot)
+            trajectory.feed(shown);
+    };
+    const ack = () => current.worker.postMessage({ type: 'ack', count: bytes.length });
+    if (fd === 1) {
+        lastWasMessage = false;
+        current.output.add(bytes);
+        showInPieces(bytes, record, ack);
+        return;
+    }
+    // A message stands out, and starts on a line of its own.
+    if (!lastWasMessage && output.column() !== 0)
+        show('\n', () => record(encoder.encode('\n')));
+    lastWasMessage = true;
+    show(MESSAGE_COLOUR);
+    show(bytes, () => {
+        record(bytes);
+        ack();
+    });
+    show(PLAIN);
+}
+
+// The program has ended: the page says so once the terminal has shown all it wrote.
+function endOnceShown(current, status, text, why) {
+    current.running = false;
+    whenShown(() => {
+        if (session === current)
+            ended(status, text, why);
+    });
 }
 
 // Ctrl+C (and Ctrl+\\): the program is stopped at once, and what it wrote that is not yet
@@ -424,8 +476,8 @@ function keysOf(lines) {
 
 // --- The page's controls. Each gives the keyboard back to the terminal.
 
-function save(kept, name) {
-    const url = URL.createObjectURL(kept.blob());
+function save(blob, name) {
+    const url = URL.createObjectURL(blob);
     const a = document.createElement('a');
     a.href = url;
     a.download = name;
@@ -434,6 +486,48 @@ function save(kept, name) {
     a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
+
+// lobtab's table as a CSV file, from the standard output kept (within DOWNLOAD_LIMIT).
+async function saveTable() {
+    const kept = session.output;
+    const text = csv(await kept.blob().text());
+    save(new Blob([text], { type: 'text/csv;charset=utf-8' }), `${session.name}.csv`);
+    if (kept.cut)
+        note(`Tabulka v souboru CSV má jen řádky z prvních ${LIMIT_TEXT} výstupu.`);
+}
+
+// "Větší písmo" (step 1) and "Menší písmo" (step -1): the terminal's next font size, kept for
+// the next visit; the terminal is fitted to its box again.
+function changeFontSize(step) {
+    const at = FONT_SIZES.indexOf(term.options.fontSize) + step;
+    if (at < 0 || at >= FONT_SIZES.length) {
+        note(`Písmo terminálu je už ${step > 0 ? 'největší' : 'nejmenší'} (${term.options.fontSize} px).`);
+        return;
+    }
+    term.options.fontSize = FONT_SIZES[at];
+    try {
+        localStorage.setItem(FONT_SIZE_KEY, String(FONT_SIZES[at]));
+    } catch {
+        // storage refused: the size holds for this visit
+    }
+    refit();
+    note(`Písmo terminálu: ${FONT_SIZES[at]} px.`);
+}
+
+// "Zdrojový kód": the program's source, as the page was built from it, and how it computes,
+// shown under the terminal or hidden again.
+function showSource(name) {
+    const view = document.getElementById(`source-${name}`);
+    $('source-file').textContent = `Zdrojový kód: ${view.dataset.file}`;
+    $('source-view').replaceChildren(view.content.cloneNode(true));
+}
+$('source-toggle').addEventListener('click', () => {
+    const open = $('source').hidden;
+    $('source').hidden = !open;
+    $('source-toggle').setAttribute('aria-expanded', String(open));
+    if (open)
+        $('source').scrollIntoView({ block: 'start' });
+});
 
 async function copyOutput() {
     const text = await session.output.blob().text();
@@ -454,9 +548,20 @@ const controls = {
     eof: () => typeKeys('\x04'),
     rerun: () => start(session.name, { again: true }),
     'rerun-same': () => start(session.name, { again: true, keys: keysOf(session.input) }),
-    download: () => save(session.output, `${session.name}.txt`),
-    transcript: () => save(session.transcript, `${session.name}-prepis.txt`),
+    download: () => save(session.output.blob(), `${session.name}.txt`),
+    transcript: () => save(session.transcript.blob(), `${session.name}-prepis.txt`),
     copy: copyOutput,
+    'font-larger': () => changeFontSize(1),
+    'font-smaller': () => changeFontSize(-1),
+    'plot-clear': () => trajectory.clear(),
+    'plot-csv': saveTable,
+    'plot-svg-download': () => {
+        const file = trajectory.file();
+        if (file === null)
+            note('Graf je zatím prázdný: není co stáhnout.');
+        else
+            save(new Blob([file], { type: 'image/svg+xml' }), `${session.name}.svg`);
+    },
 };
 for (const [id, action] of Object.entries(controls)) {
     $(id).addEventListener('click', () => {
@@ -495,6 +600,7 @@ function chosen() {
 }
 function startChosen() {
     const { program, keys, problem } = chosen();
+    showSource(program);
     note(problem === undefined ? '' : `Adresu stránky nelze přečíst (${problem}): program začíná bez vstupu.`);
     start(program, { keys });
 }

@@ -1,12 +1,13 @@
 // web/serve.mjs as a classroom meets it: on an address other than 127.0.0.1 (--host, on
-// 127.0.0.2), compressed as the browser asks (brotli, gzip, none), 304 on a repeated visit,
-// and nothing outside its folder, however the path is written. Bodies are checked against
-// the files' bytes on the disk, decompressed by Node's zlib.
+// 127.0.0.2), on the next port where its own is in use, started wrongly with one line of what
+// to do, compressed as the browser asks (brotli, gzip, none), 304 on a repeated visit and only
+// then, and nothing outside its folder nor a dotfile in it, however the path is written.
+// Bodies are checked against the files' bytes on the disk, decompressed by Node's zlib.
 //
 //     node --test web/test/serve.test.mjs
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -28,7 +29,32 @@ function get(port, path, headers = {}, host = '127.0.0.1') {
     });
 }
 
-// The folder served, in a folder that holds a secret beside it; a link in it leads out.
+// serve.mjs started as a command: resolves once it has printed its first line, to that line,
+// what it wrote to stderr by then, and the process (to kill).
+function launch(args, script = SERVE) {
+    const child = spawn(process.execPath, [script, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let errors = '';
+    child.stderr.on('data', (d) => errors += d);
+    return new Promise((done, fail) => {
+        let text = '';
+        child.stdout.on('data', (d) => {
+            text += d;
+            if (text.includes('\n'))
+                done({ child, first: text.split('\n')[0], errors: () => errors });
+        });
+        child.on('exit', (status) => fail(new Error(`serve.mjs ended with status ${status}: ${errors}`)));
+    });
+}
+
+// The port of the address a started serve.mjs printed.
+function portOf(first, host = '127\\.0\\.0\\.1') {
+    const address = first.match(new RegExp(`^http://${host}:(\\d+)/$`));
+    assert.ok(address, first);
+    return Number(address[1]);
+}
+
+// The folder served, in a folder that holds a secret beside it; a link in it leads out, and
+// files in it whose names start with a dot are not the page's.
 let top, folder, server, port;
 const script = Buffer.from('// the page\'s script\n'.repeat(400));
 before(async () => {
@@ -40,6 +66,11 @@ before(async () => {
     writeFileSync(join(folder, 'page.js'), script);
     writeFileSync(join(folder, 'sub', 'note.txt'), 'note\n');
     symlinkSync(top, join(folder, 'out'));
+    writeFileSync(join(folder, '.secret'), 'secret\n');
+    mkdirSync(join(folder, '.git'));
+    writeFileSync(join(folder, '.git', 'config'), 'secret\n');
+    writeFileSync(join(folder, 'sub', '.hidden'), 'secret\n');
+    symlinkSync('.secret', join(folder, 'shown.txt'));
     server = await start(folder, 0);
     port = server.address().port;
 });
@@ -49,27 +80,95 @@ after(() => {
 });
 
 test('--host: it listens on the address given and prints it first', async () => {
-    const child = spawn(process.execPath, [SERVE, '--host', '127.0.0.2', folder, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const { child, first } = await launch(['--host', '127.0.0.2', folder, '0']);
     try {
-        const first = await new Promise((done, fail) => {
-            let text = '';
-            child.stdout.on('data', (d) => {
-                text += d;
-                if (text.includes('\n'))
-                    done(text.split('\n')[0]);
-            });
-            child.on('exit', (status) => fail(new Error(`serve.mjs ended with status ${status}`)));
-        });
-        const address = first.match(/^http:\/\/127\.0\.0\.2:(\d+)\/$/);
-        assert.ok(address, first);
-        const got = await get(Number(address[1]), '/sub/note.txt', {}, '127.0.0.2');
+        const at = portOf(first, '127\\.0\\.0\\.2');
+        const got = await get(at, '/sub/note.txt', {}, '127.0.0.2');
         assert.equal(got.status, 200);
         assert.equal(got.body.toString(), 'note\n');
         // And not on 127.0.0.1.
-        await assert.rejects(get(Number(address[1]), '/sub/note.txt'), { code: 'ECONNREFUSED' });
+        await assert.rejects(get(at, '/sub/note.txt'), { code: 'ECONNREFUSED' });
     } finally {
         child.kill();
     }
+});
+
+test('started wrongly: one line of what is wrong, no stack trace, status 2', () => {
+    const file = join(folder, 'sub', 'note.txt');
+    for (const [args, names] of [
+        [[join(top, 'nowhere')], 'nowhere'],
+        [[file], 'note.txt'],  // a file, not served as the folder
+        [[folder, '99999'], '99999'],
+        [[folder, 'abc'], 'abc'],
+        [[folder, '80.5'], '80.5'],
+        [['--host', '', folder, '0'], '--host'],
+        [[folder, '0', '--host'], '--host'],
+        [['--host', '192.0.2.1', folder, '0'], '192.0.2.1'],  // no address of this computer
+        [['--port', '8000'], '--port'],
+        [[folder, '0', 'more'], 'more'],
+        [['8000'], '8000'],  // a port where the folder goes
+    ]) {
+        const run = spawnSync(process.execPath, [SERVE, ...args], { encoding: 'utf8', timeout: 60000 });
+        const what = JSON.stringify(args);
+        assert.equal(run.status, 2, `${what}: ${run.stderr}`);
+        assert.equal(run.stdout, '', what);
+        assert.match(run.stderr, /^serve\.mjs: [^\n]+\n$/, what);
+        assert.ok(run.stderr.includes(names), `${what}: ${run.stderr}`);
+    }
+    // --help anywhere: the usage, on stdout.
+    for (const args of [['--help'], [folder, '-h']]) {
+        const run = spawnSync(process.execPath, [SERVE, ...args], { encoding: 'utf8', timeout: 60000 });
+        assert.equal(run.status, 0);
+        assert.match(run.stdout, /^Použití: node serve\.mjs \[--host ADRESA\] \[SLOŽKA\] \[PORT\]\n/);
+        assert.equal(run.stderr, '');
+    }
+});
+
+test('a port in use: the next free one, and it says which', async () => {
+    const taken = await start(folder, 0);
+    const busy = taken.address().port;
+    try {
+        const { child, first, errors } = await launch([folder, String(busy)]);
+        try {
+            const at = portOf(first);
+            assert.ok(at > busy, first);
+            assert.equal(errors(), `serve.mjs: port ${busy} je obsazený (běží tam už jiný server?), beru ${at}\n`);
+            assert.equal((await get(at, '/sub/note.txt')).body.toString(), 'note\n');
+        } finally {
+            child.kill();
+        }
+    } finally {
+        taken.close();
+    }
+});
+
+test('no folder given: its own where the page is beside it, else the build folder beside the tree', async () => {
+    // The web zip unpacked: serve.mjs beside the page.
+    const zip = join(top, 'zip');
+    mkdirSync(zip);
+    writeFileSync(join(zip, 'index.html'), 'the page of the zip\n');
+    writeFileSync(join(zip, 'lobtab.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
+    copyFileSync(SERVE, join(zip, 'serve.mjs'));
+    // A tree where make-dist alone built the page, and a tree where nothing did.
+    const tree = join(top, 'tree');
+    mkdirSync(join(tree, 'web'), { recursive: true });
+    mkdirSync(join(tree, 'build-dist', 'web', 'web'), { recursive: true });
+    writeFileSync(join(tree, 'build-dist', 'web', 'web', 'index.html'), 'the page make-dist built\n');
+    copyFileSync(SERVE, join(tree, 'web', 'serve.mjs'));
+    for (const [script, page] of [[join(zip, 'serve.mjs'), 'the page of the zip\n'],
+        [join(tree, 'web', 'serve.mjs'), 'the page make-dist built\n']]) {
+        // On 8000, or past it where that is in use.
+        const { child, first } = await launch([], script);
+        try {
+            assert.equal((await get(portOf(first), '/')).body.toString(), page, script);
+        } finally {
+            child.kill();
+        }
+    }
+    rmSync(join(tree, 'build-dist'), { recursive: true });
+    const run = spawnSync(process.execPath, [join(tree, 'web', 'serve.mjs')], { encoding: 'utf8', timeout: 60000 });
+    assert.equal(run.status, 1);
+    assert.match(run.stderr, /^serve\.mjs: [^\n]*build-wasm[^\n]*\n$/);
 });
 
 test('compressed as the browser asks, each body the file itself', async () => {
@@ -110,6 +209,57 @@ test('a repeated visit: 304 with no body, until the file changes', async () => {
     assert.equal(after.status, 200);
     assert.ok(gunzipSync(after.body).equals(changed));
     writeFileSync(join(folder, 'page.js'), script);
+});
+
+test('If-Modified-Since: 304 only for a date of the file or later, not in the future', async () => {
+    const file = join(folder, 'dated.txt');
+    writeFileSync(file, 'dated\n');
+    utimesSync(file, new Date('2020-01-01T00:00:00Z'), new Date('2020-01-01T00:00:00Z'));
+    const aYearOn = new Date(Date.now() + 365 * 86400e3).toUTCString();
+    for (const [since, status] of [
+        ['Wed, 01 Jan 2020 00:00:00 GMT', 304],  // the file's own
+        ['Sat, 01 Feb 2020 12:00:00 GMT', 304],
+        ['Tue, 31 Dec 2019 23:59:59 GMT', 200],
+        [aYearOn, 200],
+        ['Sat, 01 Jan 2101 00:00:00 GMT', 200],
+        ['2021', 200],  // a lenient parse's date, no HTTP date
+        ['Sun, 31 Feb 2020 00:00:00 GMT', 200],  // no such day
+        ['Mon, 01 Jan 2020 00:00:00 GMT', 200],  // nor weekday
+        ['abc', 200],
+        ['', 200],
+    ]) {
+        const got = await get(port, '/dated.txt', { 'If-Modified-Since': since });
+        assert.equal(got.status, status, since);
+        assert.equal(got.body.toString(), status === 200 ? 'dated\n' : '', since);
+    }
+});
+
+test('replaced by a file of the same size and time: its new bytes, with a new tag', async () => {
+    const file = join(folder, 'swap.txt');
+    const time = new Date('2026-12-24T18:00:00Z');
+    const older = Buffer.from('the older text\n'.repeat(20));
+    const newer = Buffer.from('the newer text\n'.repeat(20));
+    writeFileSync(file, older);
+    utimesSync(file, time, time);
+    const first = await get(port, '/swap.txt', { 'Accept-Encoding': 'gzip' });
+    assert.ok(gunzipSync(first.body).equals(older));
+    writeFileSync(file, newer);
+    utimesSync(file, time, time);
+    for (const accepts of ['gzip', 'identity']) {
+        const got = await get(port, '/swap.txt', { 'Accept-Encoding': accepts, 'If-None-Match': first.headers.etag });
+        assert.equal(got.status, 200, accepts);
+        assert.ok((accepts === 'gzip' ? gunzipSync(got.body) : got.body).equals(newer), accepts);
+        assert.notEqual(got.headers.etag.replace(/-gzip"$/, '"'), first.headers.etag.replace(/-gzip"$/, '"'));
+    }
+});
+
+test('no dotfile of the folder, however it is reached', async () => {
+    for (const path of ['/.secret', '/%2esecret', '/.git/config', '/.git/', '/sub/.hidden', '/sub/%2Ehidden',
+        '/sub/../.secret', '/shown.txt']) {
+        const got = await get(port, path);
+        assert.equal(got.status, 404, path);
+        assert.ok(!got.body.toString().includes('secret'), path);
+    }
 });
 
 test('nothing outside the folder, however the path is written', async () => {

@@ -1,0 +1,17 @@
+// What each platform's file (system_posix.cpp, system_windows.cpp, system_wasi.cpp) gives
+// the part of kit/system.hpp that is the same everywhere (system_common.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kit::os::platform {
+
+// One system call moves at most this much, which every platform accepts.
+inline constexpr std::size_t max_chunk = std::size_t{1} << 30;
+
+// One write of at most max_chunk bytes: the count, or -1 with errno set. Retries where the
+// platform's write was interrupted, and waits where the descriptor is not ready yet.
+std::int64_t write_some(int fd, const char* p, std::size_t size);
+
+}  // namespace kit::os::platform

@@ -1,0 +1,161 @@
+// kit/system.hpp on POSIX systems (Linux, the BSDs, macOS): descriptors, terminals by their
+// attributes and their controlling terminal, and the signals that a write raises.
+
+// 64-bit file offsets (off_t, lseek, fstat) where long has 32 bits, as on 32-bit Linux: an
+// input file may be larger than 4 GiB. Before any header, which fixes it for the C library.
+#define _FILE_OFFSET_BITS 64
+
+#include "system.hpp"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+
+#include "system_platform.hpp"
+
+namespace kit::os {
+
+using platform::max_chunk;
+
+namespace {
+// Waits until a non-blocking descriptor can be read or written (`events`); false with errno
+// set where even that fails.
+bool wait_until_ready(int fd, short events)
+{
+    pollfd p{fd, events, 0};
+    for (;;) {
+        if (poll(&p, 1, -1) >= 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Whether a read or write that failed (errno) is to be made again: it was interrupted, or the
+// descriptor is non-blocking and is now ready for `events`.
+bool try_again(int fd, short events) { return errno == EINTR || (would_block(errno) && wait_until_ready(fd, events)); }
+}  // namespace
+
+std::int64_t platform::write_some(int fd, const char* p, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = write(fd, p, size);
+        if (n >= 0 || !try_again(fd, POLLOUT))
+            return n;
+    }
+}
+
+void set_binary_streams() {}
+
+bool is_terminal(int fd) { return isatty(fd) != 0; }
+
+bool is_regular_file(int fd)
+{
+    struct stat s;
+    return fstat(fd, &s) == 0 && S_ISREG(s.st_mode);
+}
+
+bool same_destination(int fd, int other)
+{
+    struct stat a, b;
+    if (fstat(fd, &a) != 0 || fstat(other, &b) != 0)
+        return false;
+    if (isatty(fd) == 0 || isatty(other) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    // /dev/tty names the controlling terminal by a device of its own. tcgetsid() answers only
+    // for the controlling terminal, by whichever name: where it answers for both, both are it.
+    return a.st_rdev == b.st_rdev || (tcgetsid(fd) != -1 && tcgetsid(other) != -1);
+}
+
+Echo echo_of(int fd)
+{
+    termios t;
+    if (tcgetattr(fd, &t) != 0)
+        return Echo::none;
+    const bool canonical = (t.c_lflag & ICANON) != 0;
+    if ((t.c_lflag & ECHO) != 0) {
+#ifdef ECHOCTL
+        // Outside canonical mode a typed line feed (Ctrl+J) is echoed as every control
+        // character is, as "^J" where ECHOCTL is set. Enter, made a line feed by ICRNL, is
+        // still echoed as a line end, but a read returns both as the same byte and cannot tell
+        // them apart: a line feed read is taken for the "^J".
+        if (!canonical && (t.c_lflag & ECHOCTL) != 0)
+            return Echo::all_but_line_ends;
+#endif
+        return Echo::all;
+    }
+    return (t.c_lflag & ECHONL) != 0 && canonical ? Echo::line_ends : Echo::none;
+}
+
+namespace {
+// The signal that a write raised while it was caught (see catch_write_signals), or 0.
+volatile std::sig_atomic_t caught_signal = 0;
+
+// A write raises its signal in the program itself. One sent from elsewhere (`kill -PIPE`)
+// means what it always meant, the end at once, and is not kept for a write to report.
+void note_signal(int number, siginfo_t* info, void*)
+{
+    if (info->si_pid != getpid()) {
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return;
+    }
+    caught_signal = number;
+}
+}  // namespace
+
+void catch_write_signals()
+{
+    constexpr int raised_by_writes[] = {SIGPIPE, SIGXFSZ};
+    for (const int number : raised_by_writes) {
+        struct sigaction now;
+        if (sigaction(number, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction caught = {};
+        caught.sa_sigaction = note_signal;
+        sigemptyset(&caught.sa_mask);
+        caught.sa_flags = SA_RESTART | SA_SIGINFO;
+        sigaction(number, &caught, nullptr);
+    }
+}
+
+void end_by_caught_signal()
+{
+    const int number = caught_signal;
+    if (number == 0)
+        return;
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+}
+
+std::int64_t read_some(int fd, void* data, std::size_t size)
+{
+    const std::size_t chunk = size < max_chunk ? size : max_chunk;
+    for (;;) {
+        const ssize_t n = read(fd, data, chunk);
+        if (n >= 0 || !try_again(fd, POLLIN))
+            return n;
+    }
+}
+
+// After an interrupted close the descriptor is gone all the same (Linux, the BSDs), so it is
+// not closed twice.
+bool close(int fd) { return ::close(fd) == 0 || errno == EINTR; }
+
+void seek_back(int fd, std::uint64_t count)
+{
+    struct stat s;
+    if (count != 0 && count <= static_cast<std::uint64_t>(LLONG_MAX) && fstat(fd, &s) == 0 &&
+        (S_ISREG(s.st_mode) || S_ISBLK(s.st_mode)))
+        lseek(fd, -static_cast<off_t>(count), SEEK_CUR);
+}
+
+}  // namespace kit::os
