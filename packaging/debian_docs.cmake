@@ -1,4 +1,5 @@
-# cmake -DSOURCE_DIR=... -DMAINTAINER=... -DVERSION=... -DDATE=... -DOUTPUT_DIR=... -P debian_docs.cmake
+# cmake -DSOURCE_DIR=... -DMAINTAINER=... -DVERSION=... -DDATE=... -DHOMEPAGE=... -DOUTPUT_DIR=...
+#       -P debian_docs.cmake
 #
 # Writes, for the package's share/doc/konzole/, the two files Debian's format asks for, from
 # the files people read:
@@ -43,10 +44,16 @@ if(holder STREQUAL "" OR text STREQUAL "")
   message(FATAL_ERROR "LICENSE: no \"Copyright (c) ...\" line or no licence text")
 endif()
 string(REPLACE "${semicolon}" ";" text "${text}")
+# Where the source is, where the project has an address (none is made up).
+set(source "")
+if(NOT HOMEPAGE STREQUAL "")
+  set(source "Source: ${HOMEPAGE}\n")
+endif()
 # Expat is Debian's name for this MIT licence.
 file(WRITE "${OUTPUT_DIR}/copyright"
   "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
   "Upstream-Name: konzole\n"
+  "${source}"
   "\n"
   "Files: *\n"
   "Copyright: ${holder}\n"
@@ -107,6 +114,9 @@ macro(end_entry)
   end_item()
   if(distribution STREQUAL "UNRELEASED" AND body STREQUAL "" AND version MATCHES "[+]")
     set(body "  * Built from the commit that the version names, after the release below.\n")
+  elseif(distribution STREQUAL "UNRELEASED" AND NOT version MATCHES "[+]")
+    # VERSION a release's (as debian/changelog is made): what came after it is no part of it.
+    set(body "")
   endif()
   if(NOT version STREQUAL "" AND NOT body STREQUAL "")
     weekday(${year} ${month} ${day} wday)

@@ -48,11 +48,13 @@ set(release_date ${CMAKE_MATCH_1})
 # --- the commit -----------------------------------------------------------------------------
 set(commit "")
 set(commit_epoch "")
+set(git_error "")
 set(dirty FALSE)
 find_package(Git QUIET)
 if(GIT_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/.git)
   execute_process(COMMAND ${GIT_EXECUTABLE} -C ${CMAKE_SOURCE_DIR} log -1 --format=%H%n%ct
-    OUTPUT_VARIABLE found RESULT_VARIABLE failed ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    OUTPUT_VARIABLE found RESULT_VARIABLE failed ERROR_VARIABLE git_error
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
   if(NOT failed AND found MATCHES "^([0-9a-f]+)\n([0-9]+)$")
     set(commit ${CMAKE_MATCH_1})
     set(commit_epoch ${CMAKE_MATCH_2})
@@ -113,8 +115,12 @@ elseif(NOT KONZOLE_COMMIT STREQUAL "")
     set(ENV{SOURCE_DATE_EPOCH} "${saved}")
   endif()
 else()
-  message(FATAL_ERROR "CHANGELOG.md has unreleased changes, and neither git nor packaging/commit.txt "
-    "says which commit this is: build from a clone, or from a tarball that `git archive` made")
+  if(NOT git_error STREQUAL "")
+    set(git_error " (git: ${git_error})")
+  endif()
+  message(FATAL_ERROR "CHANGELOG.md has unreleased changes, and neither git${git_error} nor "
+    "packaging/commit.txt says which commit this is: build from a clone, or from a tarball that "
+    "`git archive` made")
 endif()
 # How a page or a how-to names it: "1.1.0 (2027-01-02, commit 0123abc)".
 if(KONZOLE_COMMIT STREQUAL "")

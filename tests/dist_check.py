@@ -22,6 +22,9 @@ meet them:
   beside CMake's (the release where the Unreleased section is empty and no tracked file is
   changed, else VERSION+gCOMMIT): the files' names, the packages' Version and changelog, the
   manual pages' foot as man shows it, JAK-SPUSTIT.txt, and the page's foot with the commit;
+- no README or how-to in a hand-out file (the tarballs', the packages', JAK-SPUSTIT.txt in
+  the zips) points at a file that the hand-out lacks, nor names an address but the project's
+  (KONZOLE_HOMEPAGE, which the packages' Homepage and copyright's Source name too);
 - where SECOND_DIST is given (the same commit built in other folders), each file it has is
   the same byte for byte as in DIST.
 """
@@ -123,6 +126,11 @@ def check_deb(deb, build, scratch):
     wanted = "UNRELEASED" if "+" in version else "unstable"
     check(field == version and first == f"konzole ({version}) {wanted}; urgency=medium",
           f"{name}: Version {field}, its changelog's first entry {first!r}")
+    check(os.path.exists(os.path.join(root, "usr/share/doc/konzole/README.md")) and check_texts(root, name), f"{name}: a README")
+    homepage = subprocess.run(["dpkg-deb", "-f", deb, "Homepage"], capture_output=True, text=True, check=True).stdout.strip()
+    sources = re.findall(r"^Source: (.*)$", open(os.path.join(root, "usr/share/doc/konzole/copyright")).read(), re.M)
+    check(homepage == HOMEPAGE and sources == ([HOMEPAGE] if HOMEPAGE else []),
+          f"{name}: Homepage {homepage!r} and copyright's Source {sources}, as KONZOLE_HOMEPAGE is {HOMEPAGE!r}")
     feet = {man_foot(os.path.join(root, "usr/share/man", page, f"{p}.1.gz")) for p in PROGRAMS for page in ["man1", "cs/man1"]}
     check(feet == {f"konzole {version} {date} {p.upper()}(1)" for p in PROGRAMS},
           f"{name}: the manual pages' foot names konzole {version} and {date}")
@@ -137,6 +145,7 @@ def check_tarball(path, arch, scratch, build):
     wanted = ([f"{top}/{p}" for p in PROGRAMS] + [f"{top}/man/man1/{p}.1" for p in PROGRAMS]
               + [f"{top}/man/cs/man1/{p}.1" for p in PROGRAMS] + [f"{top}/LICENSE"])
     check(all(n in names for n in wanted), f"{top}: the programs, their manual pages and the licence")
+    check(f"{top}/README.md" in names and check_texts(folder, top), f"{top}: a README")
     version, date, _ = build
     feet = {man_foot(os.path.join(folder, page, f"{p}.1")) for p in PROGRAMS for page in ["man/man1", "man/cs/man1"]}
     check(feet == {f"konzole {version} {date} {p.upper()}(1)" for p in PROGRAMS},
@@ -182,6 +191,7 @@ def check_windows_zip(path, processor, scratch, build):
               f"{top}/JAK-SPUSTIT.txt: UTF-8 with a byte order mark, CR LF line ends")
         check(names_build(text.decode("utf-8-sig"), build), f"{top}/JAK-SPUSTIT.txt: names the build")
         z.extractall(scratch)
+    check_texts(scratch, top)
     why_not = wine_cannot_run(processor)
     if why_not:
         print(f"skip  {top}/lobtab.exe under wine: {why_not}")
@@ -208,6 +218,53 @@ def served(command, cwd, address_in):
 def fetch(address):
     with urllib.request.urlopen(address, timeout=60) as response:
         return response.headers.get_content_type(), response.read()
+
+
+# A file's name as a hand-out text gives it (README.md, lobtab.exe, lobtab.1), not a word with
+# a full stop in it (Node.js, 4.5).
+FILE_NAME = re.compile(r"^[A-Za-z_][\w.+-]*\.(md|txt|gz|1|html|mjs|zip|exe|deb|wasm|css)$")
+HOMEPAGE = os.environ.get("KONZOLE_HOMEPAGE", "")
+
+
+def pointers(text, markdown):
+    """The files that a hand-out text points at: in Markdown the targets of its links, and the
+    paths and file names in its code; in plain text its file names and ./ or / paths."""
+    found = set()
+    if markdown:
+        found |= {t for t in re.findall(r"\]\(([^)\s]+)\)", text) if not re.match(r"[a-z]+:|#", t)}
+        pieces = re.findall(r"```.*?```|`[^`\n]+`", text, re.S)
+    else:
+        pieces = [text]
+    for piece in pieces:
+        for word in piece.split():
+            word = word.strip("`\"'„“()").rstrip(".,;:")
+            if word.startswith(".\\"):
+                word = "./" + word[2:]  # PowerShell's way to start a program in the folder
+            if "://" in word or word.startswith(("~", "$")):
+                continue
+            if FILE_NAME.match(word) or (word.startswith(("./", "../", "/")) if not markdown else "/" in word):
+                found.add(word)
+    return found
+
+
+def check_texts(root, what):
+    """No README or how-to in the hand-out unpacked at root points at a file the hand-out
+    lacks; none names an address but KONZOLE_HOMEPAGE, and a README names that one."""
+    texts = [os.path.join(here, n) for here, _, names in os.walk(root) for n in names
+             if n.upper().startswith(("README", "JAK-SPUSTIT"))]
+    for path in sorted(texts):
+        text = open(path, encoding="utf-8-sig").read()
+        lacking = sorted(p for p in pointers(text, path.endswith(".md"))
+                         if not os.path.lexists(root + p if p.startswith("/") else os.path.join(os.path.dirname(path), p)))
+        name = os.path.relpath(path, root)
+        check(not lacking, f"{what}: {name} points only at what the hand-out holds" + (": not " + ", ".join(lacking) if lacking else ""))
+        addresses = set(re.findall(r"https?://[^\s>)`]+", text)) - {HOMEPAGE}
+        # The how-to of the web zip names the addresses the server prints, as examples.
+        addresses = {a for a in addresses if not re.match(r"https?://(127\.0\.0\.1|192\.168\.|ADRESA)", a)}
+        check(not addresses and (HOMEPAGE in text if HOMEPAGE and name.endswith("README.md") else True),
+              f"{what}: {name} names no address but the project's ({HOMEPAGE or 'none given'})"
+              + (": " + ", ".join(sorted(addresses)) if addresses else ""))
+    return texts
 
 
 def names_build(text, build):
@@ -238,6 +295,7 @@ def check_web_zip(path, single_file, build):
               f"konzole.html and {top}/index.html: the foot names konzole {version}, its date and commit {commit}")
         with tempfile.TemporaryDirectory() as scratch:
             z.extractall(scratch)
+            check_texts(scratch, top)
             folder = os.path.join(scratch, top)
             # As the how-to starts them, but on this computer alone: serve.mjs on 8000 or the
             # next free port, Python's on any free one.
@@ -288,7 +346,9 @@ def main():
     if len(sys.argv) == 3:
         second = sys.argv[2]
         for name in sorted(n for n in os.listdir(second) if n != "SHA256SUMS"):
-            same = open(os.path.join(dist, name), "rb").read() == open(os.path.join(second, name), "rb").read()
+            # A name DIST lacks is a build of another commit, or of changed files (+.dirty).
+            same = (os.path.exists(os.path.join(dist, name))
+                    and open(os.path.join(dist, name), "rb").read() == open(os.path.join(second, name), "rb").read())
             check(same, f"{name}: the same bytes from a second build in other folders")
     if failures:
         sys.exit(f"{len(failures)} check(s) failed")
