@@ -20,8 +20,10 @@ Console::Console(std::string_view program)
 #ifdef _WIN32
     // A window made for this program alone closes as the program ends, and the table or the
     // message with it: it stays until Enter, however the program ends (the return from main
-    // and a failure's exit both run the exit handlers, after the last output).
-    if (os::console_is_own())
+    // and a failure's exit both run the exit handlers, after the last output). Only where the
+    // program reads that window: input redirected from a file or a pipe was not typed there,
+    // and under wine the window's Enter does not even reach a program whose input is elsewhere.
+    if (os::console_is_own() && os::reads_console(os::standard_input))
         std::atexit([] { os::wait_for_enter("Stisknete Enter pro zavreni okna."); });
 #endif
 }

@@ -16,9 +16,10 @@
 //     float * float                             Extended(V0x) * t
 //     float * float + float * double * float    Extended(V0y) * t + Extended(t) * g * t
 // the last only where the three floats t are the same bits (a different t is another
-// expression), and all of them only where the double path can tell the float: otherwise the
-// software format decides. Anything else, such as float * int32 (a product of up to 55 bits,
-// which double cannot hold), takes the exact path.
+// expression) and the double is 0 or of a magnitude from 2^-600 to 2^600; and each only where
+// the double path can tell the float: otherwise the software format decides. Anything else,
+// such as float * int32 (a product of up to 55 bits, which double cannot hold) or double *
+// int32 (the speed's components), takes the exact path.
 #pragma once
 
 #include <bit>
@@ -32,13 +33,17 @@
 #ifdef KIT_QUICK_FLOAT_OF
 namespace kit::expression {
 
+// The types an Extended is made of, kept as they are.
 template <class T>
 concept Number = std::same_as<T, float> || std::same_as<T, double> || std::same_as<T, std::int32_t> ||
     std::same_as<T, std::int64_t>;
 
-enum class Op { add,
-                multiply,
-                divide };
+// What a node computes from its two operands.
+enum class Op {
+    add,
+    multiply,
+    divide,
+};
 
 template <Number T>
 struct Extended {

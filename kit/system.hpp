@@ -86,6 +86,10 @@ void seek_back(int fd, std::uint64_t count);
 // makes a console for the program alone.)
 bool console_is_own();
 
+// Whether the descriptor reads the console (not a file, a pipe or the NUL device, which
+// _isatty takes for a terminal too).
+bool reads_console(int fd);
+
 // Shows `text` in the console's window, on a line of its own, and waits there for Enter (or
 // for the console to go).
 void wait_for_enter(std::string_view text);

@@ -97,6 +97,12 @@ bool console_is_own()
     return GetConsoleProcessList(processes, 2) == 1;
 }
 
+bool reads_console(int fd)
+{
+    DWORD mode;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+}
+
 void wait_for_enter(std::string_view text)
 {
     // The console itself, wherever the standard streams lead.

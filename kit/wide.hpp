@@ -1,6 +1,7 @@
 // Many bytes at a time: how many bytes of a number (a sign, then digits) start a window of
 // 16 bytes, the value of the digits that end at a position, read as the 16 bytes before it,
-// the line ends among many bytes, their sum, and the sum of those before a line feed. This is the one header with code for a
+// the line ends among many bytes, their sum, the sum of those before a line feed, and the
+// sixteen digits of a number, to write. This is the one header with code for a
 // particular processor: SSE2 on x86-64, which every x86-64 processor has, and WebAssembly's
 // 128-bit SIMD (simd128) where the build enables it (-msimd128, as the wasm32-wasi toolchain
 // file does); everywhere else a portable form on 64-bit words and byte lanes, which the tests
@@ -35,9 +36,21 @@ inline constexpr unsigned char keep_last[32] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
+// Sixteen ASCII digits, leading zeros included, in two words of eight bytes, the first byte
+// lowest (as kit/digits.hpp's words): the eight digits of one number, then of another.
+struct SixteenDigits {
+    std::uint64_t first, second;
+};
+
 namespace portable {
 
 static_assert(window == 2 * sizeof(std::uint64_t), "a window is two 64-bit words");
+
+// The digits of high and then of low, each below 10^8.
+inline SixteenDigits sixteen_digits(std::uint32_t high, std::uint32_t low)
+{
+    return {swar::ascii_of_values(swar::eight_digit_values(high)), swar::ascii_of_values(swar::eight_digit_values(low))};
+}
 
 // How many of the 16 bytes at p, from the first, are a number's: digits, after a first byte
 // that counts as one of them where `first` is 1 (a sign); 0..16.
@@ -221,6 +234,37 @@ inline const unsigned char* sum_to_line_end(const unsigned char* p, const unsign
     return portable::sum_to_line_end(p, end, sum);
 }
 
+// swar::eight_digit_values()'s steps for both numbers at once, in narrower lanes: each number
+// in a 64-bit lane split by 10^4 (n 3518437209 / 2^45 rounded down, the compiler's own
+// quotient for a 32-bit n), the four halves in 32-bit lanes split by 100 (the top 16 bits of
+// x 5243, shifted by 3: x 5243 / 2^19 rounded down for every x below 10^4), the eight pairs in
+// 16-bit lanes split by 10 (x 6554 / 2^16 rounded down for every x below 100); no lane's
+// product reaches the next lane, and no remainder borrows.
+inline SixteenDigits sixteen_digits(std::uint32_t high, std::uint32_t low)
+{
+    const __m128i numbers = _mm_set_epi64x(low, high);
+    const __m128i high_halves = _mm_srli_epi64(_mm_mul_epu32(numbers, _mm_set1_epi32(static_cast<int>(3518437209u))), 45);
+    const __m128i low_halves = _mm_sub_epi32(numbers, _mm_mul_epu32(high_halves, _mm_set1_epi32(10000)));
+    const __m128i halves = _mm_or_si128(high_halves, _mm_slli_epi64(low_halves, 32));
+    const __m128i high_pairs = _mm_srli_epi16(_mm_mulhi_epu16(halves, _mm_set1_epi16(5243)), 3);
+    const __m128i low_pairs = _mm_sub_epi16(halves, _mm_mullo_epi16(high_pairs, _mm_set1_epi16(100)));
+    const __m128i pairs = _mm_or_si128(high_pairs, _mm_slli_epi32(low_pairs, 16));
+    const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+    const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+    const __m128i digits = _mm_add_epi8(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
+    return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits)),
+            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(digits, digits)))};
+}
+static_assert(
+    [] {
+        for (std::uint32_t x = 0; x < 10000; ++x) {
+            if (x * 5243 >> 19 != x / 100 || (x < 100 && x * 6554 >> 16 != x / 10))
+                return false;
+        }
+        return true;
+    }(),
+    "the divisions by 100 and by 10 of sse2::sixteen_digits, as products and shifts");
+
 }  // namespace sse2
 #endif
 
@@ -327,9 +371,11 @@ inline const unsigned char* sum_to_line_end(const unsigned char* p, const unsign
 using sse2::count_line_ends;
 using sse2::number_length;
 using sse2::signed_byte_sum;
+using sse2::sixteen_digits;
 using sse2::sum_to_line_end;
 using sse2::value_before;
 #elif defined(KIT_WIDE_SIMD128)
+using portable::sixteen_digits;
 using simd128::count_line_ends;
 using simd128::number_length;
 using simd128::signed_byte_sum;
@@ -339,6 +385,7 @@ using simd128::value_before;
 using portable::count_line_ends;
 using portable::number_length;
 using portable::signed_byte_sum;
+using portable::sixteen_digits;
 using portable::sum_to_line_end;
 using portable::value_before;
 #endif

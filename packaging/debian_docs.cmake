@@ -1,9 +1,12 @@
-# cmake -DSOURCE_DIR=... -DMAINTAINER=... -DOUTPUT_DIR=... -P debian_docs.cmake
+# cmake -DSOURCE_DIR=... -DMAINTAINER=... -DVERSION=... -DDATE=... -DHOMEPAGE=... -DOUTPUT_DIR=...
+#       -P debian_docs.cmake
 #
 # Writes, for the package's share/doc/konzole/, the two files Debian's format asks for, from
 # the files people read:
 #   copyright  the machine-readable copyright file, with the licence text of LICENSE
-#   changelog  CHANGELOG.md in the Debian changelog format (gzipped by the build)
+#   changelog  CHANGELOG.md in the Debian changelog format (gzipped by the build); a build
+#              that is no release (VERSION is not a release's) gets an UNRELEASED entry of its
+#              own first, dated DATE, with what the Unreleased section holds
 cmake_minimum_required(VERSION 3.20)
 
 # The lines of a file as a list, each semicolon kept as the character `semicolon` stands for.
@@ -41,10 +44,16 @@ if(holder STREQUAL "" OR text STREQUAL "")
   message(FATAL_ERROR "LICENSE: no \"Copyright (c) ...\" line or no licence text")
 endif()
 string(REPLACE "${semicolon}" ";" text "${text}")
+# Where the source is, where the project has an address (none is made up).
+set(source "")
+if(NOT HOMEPAGE STREQUAL "")
+  set(source "Source: ${HOMEPAGE}\n")
+endif()
 # Expat is Debian's name for this MIT licence.
 file(WRITE "${OUTPUT_DIR}/copyright"
   "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
   "Upstream-Name: konzole\n"
+  "${source}"
   "\n"
   "Files: *\n"
   "Copyright: ${holder}\n"
@@ -75,6 +84,7 @@ set(entries "")
 set(item "")
 set(body "")
 set(version "")
+set(distribution "")
 
 # Appends the item gathered so far to body, filled as "  * " and four-space continuations.
 macro(end_item)
@@ -102,12 +112,18 @@ endmacro()
 
 macro(end_entry)
   end_item()
-  if(NOT version STREQUAL "")
+  if(distribution STREQUAL "UNRELEASED" AND body STREQUAL "" AND version MATCHES "[+]")
+    set(body "  * Built from the commit that the version names, after the release below.\n")
+  elseif(distribution STREQUAL "UNRELEASED" AND NOT version MATCHES "[+]")
+    # VERSION a release's (as debian/changelog is made): what came after it is no part of it.
+    set(body "")
+  endif()
+  if(NOT version STREQUAL "" AND NOT body STREQUAL "")
     weekday(${year} ${month} ${day} wday)
     set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
     math(EXPR m "${month} - 1")
     list(GET months ${m} mon)
-    string(APPEND entries "konzole (${version}) unstable; urgency=medium\n\n${body}\n"
+    string(APPEND entries "konzole (${version}) ${distribution}; urgency=medium\n\n${body}\n"
       " -- ${MAINTAINER}  ${wday}, ${dd} ${mon} ${year} 00:00:00 +0000\n\n")
   endif()
   set(body "")
@@ -117,13 +133,20 @@ read_lines("${SOURCE_DIR}/CHANGELOG.md" markdown)
 foreach(line IN LISTS markdown)
   # The matches are taken before end_entry() and end_item(), whose own regular expressions
   # set CMAKE_MATCH_<n> again.
-  if(line MATCHES "^## ([^ ]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
-    set(match "${CMAKE_MATCH_1};${CMAKE_MATCH_2};${CMAKE_MATCH_3};${CMAKE_MATCH_4}")
+  set(heading "")
+  if(line STREQUAL "## Unreleased")
+    set(heading "${VERSION};UNRELEASED;${DATE}")
+  elseif(line MATCHES "^## ([^ ]+) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
+    set(heading "${CMAKE_MATCH_1};unstable;${CMAKE_MATCH_2}")
+  endif()
+  if(NOT heading STREQUAL "")
     end_entry()
-    list(GET match 0 version)
-    list(GET match 1 year)
-    list(GET match 2 mm)
-    list(GET match 3 dd)
+    list(GET heading 0 version)
+    list(GET heading 1 distribution)
+    list(GET heading 2 date)
+    string(SUBSTRING ${date} 0 4 year)
+    string(SUBSTRING ${date} 5 2 mm)
+    string(SUBSTRING ${date} 8 2 dd)
     # Leading zeros off, so that math() reads them as decimal numbers.
     string(REGEX REPLACE "^0" "" month "${mm}")
     string(REGEX REPLACE "^0" "" day "${dd}")

@@ -1,10 +1,12 @@
 // The SWAR digit steps, row by row against a plain byte-by-byte reading of the same eight
 // bytes, and then with every byte value at every place among digits; the same for the
-// 16-byte window.
+// 16-byte window. The digits written, against the digits taken off one by one, for every
+// number they are made for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,6 +105,35 @@ TEST(Digits, EveryByteAtEveryPlaceAgainstThePlainReading)
             }
         }
     }
+}
+
+TEST(Digits, StoresTheLowestByteFirstOnEveryMachine)
+{
+    char bytes[8];
+    store_eight(bytes, 0x8807060504030201u);
+    EXPECT_EQ(std::string(bytes, 8), std::string("\1\2\3\4\5\6\7\x88", 8));
+}
+
+#ifdef KIT_TEST_SAMPLE_STRIDE
+constexpr std::uint32_t sample_stride = KIT_TEST_SAMPLE_STRIDE;  // under an emulator
+#else
+constexpr std::uint32_t sample_stride = 1;
+#endif
+
+// Every number below 10^8, or every 17th under an emulator, and the largest.
+TEST(Digits, EightDigitValuesOfEveryNumber)
+{
+    const auto check = [](std::uint32_t n) {
+        std::uint64_t want = 0;
+        std::uint32_t rest = n;
+        for (int place = 7; place >= 0; --place, rest /= 10)
+            want |= std::uint64_t{rest % 10} << 8 * place;
+        ASSERT_EQ(eight_digit_values(n), want) << n;
+        ASSERT_EQ(ascii_of_values(want), want + 0x3030303030303030u);
+    };
+    for (std::uint32_t n = 0; n < 100000000; n += sample_stride)
+        check(n);
+    check(99999999);
 }
 
 }  // namespace
@@ -274,6 +305,39 @@ TEST(ManyBytes, ByteSumsAtTheLanesLimits)
             std::int64_t sum = 0;
             EXPECT_EQ(form.sum_to_line_end(bytes.data(), bytes.data() + bytes.size(), sum), bytes.data() + bytes.size());
             EXPECT_EQ(sum, want) << form.name;
+        }
+    }
+}
+
+// The sixteen digits of two numbers, in each form, against the C library's "%08u%08u": the
+// edges of each group of digits, and numbers at random.
+TEST(ManyBytes, SixteenDigitsOfTwoNumbers)
+{
+    using Sixteen = kit::wide::SixteenDigits (*)(std::uint32_t, std::uint32_t);
+    const struct {
+        const char* name;
+        Sixteen sixteen_digits;
+    } sixteen_forms[] = {
+        {"portable", kit::wide::portable::sixteen_digits},
+#ifdef KIT_WIDE_SSE2
+        {"sse2", kit::wide::sse2::sixteen_digits},
+#endif
+    };
+    std::vector<std::uint32_t> numbers = {0, 1, 9, 10, 99, 100, 9999, 10000, 10001, 99999999, 12345678, 90000009};
+    std::mt19937 random(7);
+    for (int i = 0; i < 100000; ++i)
+        numbers.push_back(static_cast<std::uint32_t>(random() % 100000000));
+    for (const auto& form : sixteen_forms) {
+        SCOPED_TRACE(form.name);
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const std::uint32_t high = numbers[i], low = numbers[(i * 7 + 3) % numbers.size()];
+            char want[17];
+            std::snprintf(want, sizeof want, "%08u%08u", static_cast<unsigned>(high), static_cast<unsigned>(low));
+            const kit::wide::SixteenDigits digits = form.sixteen_digits(high, low);
+            char got[16];
+            store_eight(got, digits.first);
+            store_eight(got + 8, digits.second);
+            ASSERT_EQ(std::string(got, 16), want);
         }
     }
 }

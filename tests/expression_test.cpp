@@ -174,8 +174,8 @@ TEST(ExpressionNodes, AgreeOnRandomAndHardOperands)
 // float, and random operands.
 TEST(ExpressionNodes, OtherShapesAgree)
 {
-    // A float times an int32, as the speed's components are made: a 55-bit product, whose
-    // double lies on a float midpoint where the exact product is just above it.
+    // A float times an int32: a 55-bit product, whose double lies on a float midpoint where
+    // the exact product is just above it.
     const float f = 0x1.fffffap-1f;
     const std::int32_t n = 1549096277;
     EXPECT_NE(static_cast<float>(static_cast<double>(f) * n), (SoftExtended(f) * n).to_float());
@@ -201,6 +201,7 @@ TEST(ExpressionNodes, OtherShapesAgree)
         const auto k = static_cast<std::int32_t>(rng());
         const std::string wrong[] = {disagreement([&](auto E) { return (E(t) * t * d).to_float(); }),
                                      disagreement([&](auto E) { return (E(a) * k).to_float(); }),
+                                     disagreement([&](auto E) { return (E(d) * k).to_float(); }),
                                      disagreement([&](auto E) { return (E(d) + a).to_float(); }),
                                      disagreement([&](auto E) { return (E(a) + t).to_float(); }),
                                      disagreement([&](auto E) { return (E(a) / t).to_float(); }),

@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "kit/extended.hpp"
 #include "kit/fixed.hpp"
@@ -139,36 +140,45 @@ TEST(Fixed, MatchesTheLibraryForEveryFloatInAWideRange)
     check_floats(bits_of(-0x1p-7f), bits_of(-0x1p-7f) + 3000000, sample_stride);
 }
 
-TEST(Fixed, TwoDecimalsOfAFloatAtTheEdgesOfTheIntegerWay)
+TEST(Fixed, TwoDecimalsOfAFloatAtTheEdgesOfTheQuickWay)
 {
-    const float edges[] = {
-        0x1p57f,                        // the first float that the library writes
-        std::nextafter(0x1p57f, 0.0f),  // the last one in 64-bit integers
-        -std::nextafter(0x1p57f, 0.0f),
+    std::vector<float> edges = {
         std::numeric_limits<float>::max(),
         -std::numeric_limits<float>::max(),
         std::numeric_limits<float>::denorm_min(),
         -std::numeric_limits<float>::denorm_min(),
         std::numeric_limits<float>::min(),
-        std::nextafter(0x1p-8f, 0.0f),  // the last float whose hundredfold is known to round to 0
-        0x1p-8f,
-        -0x1p-8f,
+        std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN(),
         0.005f,
         -0.005f,
         0.015f,
         0.125f,
         0.375f,
         -0.625f,
-        99.995f,
-        999.995f,
         0x1p23f - 0.5f,
         0.0f,
         -0.0f,
-        1e7f,
         16777215.0f,
-        1e16f,
-        1e17f,
     };
+    // Each side of the last float that the quick way takes (its hundredfold below 2^52), and
+    // of every place where the text gains a digit: the floats nearest 10^k - 0.005 (where
+    // rounding carries into a new digit), and nearest 10^k.
+    const auto around = [&](float f) {
+        float g = f;
+        for (int i = 0; i < 4; ++i)
+            g = std::nextafter(g, 0.0f);
+        for (int i = 0; i < 9; ++i, g = std::nextafter(g, std::numeric_limits<float>::infinity())) {
+            edges.push_back(g);
+            edges.push_back(-g);
+        }
+    };
+    around(static_cast<float>(0x1p52 / 100));
+    for (double power = 0.01; power < 1e15; power *= 10) {
+        around(static_cast<float>(power - 0.005));
+        around(static_cast<float>(power));
+    }
     for (const float v : edges) {
         char text[kit::max_fixed_2_float_chars];
         EXPECT_EQ(text_of(text, kit::to_fixed_2(text, v)), library(v, 2)) << v;

@@ -30,7 +30,7 @@ set(out ${CMAKE_BINARY_DIR}/web)
 set(outputs)
 # The page's own modules: page.js and what it imports. index.html preloads them all at once
 # (MODULE_PRELOADS, with the terminal's), rather than each when its importer has come.
-set(page_modules page.js cell_width.js line_discipline.js terminal_output.js plot.js)
+set(page_modules page.js cell_width.js line_discipline.js terminal_output.js plot.js table.js)
 set(preloads ${page_modules})
 foreach(f ${page_modules} style.css)
   add_custom_command(OUTPUT ${out}/${f}
@@ -64,13 +64,22 @@ foreach(f ${xterm}/lib/xterm.mjs ${xterm}/css/xterm.css ${xterm}/LICENSE ${fit}/
     DEPENDS ${f} VERBATIM)
   list(APPEND outputs ${out}/vendor/xterm/${name})
 endforeach()
-# Each package shipped: "name|version|folder|licence file", the entries apart by "+".
-set(shipped "@xterm/xterm|${xterm_version}|vendor/xterm/xterm.js, xterm.css|${xterm}/LICENSE")
-string(APPEND shipped "+@xterm/addon-fit|${fit_version}|vendor/xterm/addon-fit.js|${fit}/LICENSE")
+# The highlighter that colours the programs' sources in index.html when the page is built
+# (web/source-view.mjs): the page ships what it made, not the highlighter.
+set(highlight ${CMAKE_CURRENT_LIST_DIR}/node_modules/highlight.js)
+if(NOT EXISTS ${highlight}/lib/languages/cpp.js)
+  message(FATAL_ERROR "The web page needs the npm packages of web/package-lock.json: run `npm ci --prefix web`")
+endif()
+file(READ ${highlight}/package.json highlight_package)
+string(JSON highlight_version GET "${highlight_package}" version)
+# Each package shipped: "name|version|folder|licence|licence file", the entries apart by "+".
+set(shipped "@xterm/xterm|${xterm_version}|vendor/xterm/xterm.js, xterm.css|MIT|${xterm}/LICENSE")
+string(APPEND shipped "+@xterm/addon-fit|${fit_version}|vendor/xterm/addon-fit.js|MIT|${fit}/LICENSE")
+string(APPEND shipped "+highlight.js|${highlight_version}|the colours of the sources in index.html|BSD-3-Clause|${highlight}/LICENSE")
 add_custom_command(OUTPUT ${out}/licences.txt
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${out}/licences.txt -DPACKAGES=${shipped}
     -P ${CMAKE_CURRENT_LIST_DIR}/licences.cmake
-  DEPENDS ${xterm}/LICENSE ${fit}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/licences.cmake VERBATIM)
+  DEPENDS ${xterm}/LICENSE ${fit}/LICENSE ${highlight}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/licences.cmake VERBATIM)
 list(APPEND outputs ${out}/licences.txt)
 foreach(program ${KONZOLE_PROGRAMS})
   add_custom_command(OUTPUT ${out}/${program}.wasm
@@ -101,7 +110,26 @@ string(REPLACE "<" "\\u003c" PROGRAMS_JSON "${PROGRAMS_JSON}")
 string(APPEND PROGRAMS_JSON "\n}")
 list(TRANSFORM preloads REPLACE "(.+)" "<link rel=\"modulepreload\" href=\"\\1\">")
 list(JOIN preloads "\n" MODULE_PRELOADS)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${out}/index.html @ONLY)
+# The programs' sources, when the page is built, so that the page never shows one older
+# than the tree's: each NAME/main.cpp, coloured, and how it computes (web/programs/NAME.html),
+# put where index.html has @SOURCES@ (which configure_file leaves for it).
+set(SOURCES "@SOURCES@")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.configured.html @ONLY)
+set(source_views)
+set(source_files)
+foreach(program ${KONZOLE_PROGRAMS})
+  set(method ${CMAKE_CURRENT_LIST_DIR}/programs/${program}.html)
+  if(NOT EXISTS ${method})
+    message(FATAL_ERROR "The web page needs web/programs/${program}.html: how the program computes")
+  endif()
+  list(APPEND source_views ${program} ${CMAKE_SOURCE_DIR}/${program}/main.cpp ${method})
+  list(APPEND source_files ${CMAKE_SOURCE_DIR}/${program}/main.cpp ${method})
+endforeach()
+add_custom_command(OUTPUT ${out}/index.html
+  COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/source-view.mjs ${CMAKE_CURRENT_BINARY_DIR}/index.configured.html
+    ${out}/index.html ${source_views}
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/index.configured.html ${source_files}
+    ${CMAKE_CURRENT_LIST_DIR}/source-view.mjs ${highlight}/package.json VERBATIM)
 list(APPEND outputs ${out}/index.html)
 
 # The page as one file, konzole.html, which runs opened from a disk as well as from a server.
@@ -118,12 +146,16 @@ if(BUILD_TESTING)
   find_program(FIREFOX NAMES firefox-esr firefox)
   add_test(NAME web_wasi COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/wasi.test.mjs)
   add_test(NAME web_serve COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/serve.test.mjs)
+  # How the page reads lobtab's input and table: the legend's names, the CSV.
+  add_test(NAME web_table COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/table.test.mjs)
   add_test(NAME web_page COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/page.test.mjs)
-  set(web_test_environment WEB_DIR=${out} PYTHON=${E2E_PYTHON} SCREENSHOTS=${CMAKE_BINARY_DIR}/web-test)
+  # The native lobtab of the release preset, where it is built, for the CSV's table.
+  set(web_test_environment WEB_DIR=${out} PYTHON=${E2E_PYTHON} SCREENSHOTS=${CMAKE_BINARY_DIR}/web-test
+    NATIVE_LOBTAB=${CMAKE_SOURCE_DIR}/build/bin/lobtab)
   if(CHROMIUM)
     list(APPEND web_test_environment CHROMIUM=${CHROMIUM})
   endif()
-  set_tests_properties(web_wasi web_page PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600)
+  set_tests_properties(web_wasi web_table web_page PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600)
   # The browser, its renderer and the programs' workers.
   set_tests_properties(web_page PROPERTIES PROCESSORS 3)
   # Where the page starts (konzole.html from a file) and where it says why it cannot.
@@ -135,8 +167,11 @@ if(BUILD_TESTING)
   # The page on phones and zoomed screens, by touch, keyboard and screen reader.
   add_test(NAME web_view COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/view.test.mjs)
   set_tests_properties(web_view PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600 PROCESSORS 3)
+  # What a lesson uses beside the run: the sources, throws compared, CSV and SVG, font size.
+  add_test(NAME web_lesson COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/lesson.test.mjs)
+  set_tests_properties(web_lesson PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600 PROCESSORS 3)
   if(FIREFOX)
-    foreach(test page start keys view)
+    foreach(test page start keys view lesson)
       add_test(NAME web_${test}_firefox COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/${test}.test.mjs)
       set_tests_properties(web_${test}_firefox PROPERTIES
         ENVIRONMENT "${web_test_environment};BROWSER=firefox;FIREFOX=${FIREFOX}" TIMEOUT 600 PROCESSORS 3)

@@ -6,7 +6,8 @@ import { Terminal } from './vendor/xterm/xterm.js';
 import { FitAddon } from './vendor/xterm/addon-fit.js';
 import { unicodeProvider } from './cell_width.js';
 import { LineDiscipline } from './line_discipline.js';
-import { Trajectory, czech } from './plot.js';
+import { Trajectory } from './plot.js';
+import { csv, czech } from './table.js';
 import { MESSAGE_COLOUR, PIECE, PLAIN, TerminalOutput } from './terminal_output.js';
 
 // The page's files: the programs of the menu, their modules and the workers they run in, from
@@ -34,11 +35,26 @@ const LIMIT_TEXT = `${czech(DOWNLOAD_LIMIT / (1 << 20))} MiB`;
 const timing = {};  // when the worker's last message of each kind came
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 
 for (const e of document.querySelectorAll('.limit'))
     e.textContent = LIMIT_TEXT;
 $('cut').textContent = `Výstup je delší než ${LIMIT_TEXT}: stažený soubor, přepis i kopie obsahují jen jeho `
     + `prvních ${LIMIT_TEXT}. Terminál a graf pokračují dál.`;
+
+// The terminal's font sizes, px, from "Menší písmo" to "Větší písmo" (each about an eighth
+// larger than the one before); the size chosen is kept in the browser for the next visit.
+const FONT_SIZES = [12, 13, 15, 17, 19, 22, 25, 28, 32];
+const FONT_SIZE_KEY = 'konzole-font-size';
+function storedFontSize() {
+    let stored = null;
+    try {
+        stored = Number(localStorage.getItem(FONT_SIZE_KEY));
+    } catch {
+        // storage refused (a browser's setting): the size is not kept
+    }
+    return FONT_SIZES.includes(stored) ? stored : 15;
+}
 
 Terminal.strings.promptLabel = 'Vstup terminálu';
 Terminal.strings.tooMuchOutput = 'Výstupu je příliš mnoho na přečtení najednou; procházejte řádky.';
@@ -50,7 +66,7 @@ const term = new Terminal({
     screenReaderMode: true,
     allowProposedApi: true,  // term.unicode, for the page's table of widths
     fontFamily: 'monospace',
-    fontSize: 15,
+    fontSize: storedFontSize(),
     // The colours in use, each at 4.5:1 or more on the background: the text, and the
     // messages in bold red, which the terminal draws in bright red.
     theme: { background: '#1d1f21', foreground: '#e0e0e0', red: '#ff6b6b', brightRed: '#ff8a80' },
@@ -188,6 +204,9 @@ async function start(name, { again = false, keys = [], held = null } = {}) {
     // run, and comes after its prompt.
     const current = newSession(name, keys, follows ? held ?? '' : held);
     session = current;
+    // Each run of a program that is drawn adds its throw to the plot, named by what is typed.
+    if (PROGRAMS[name].plot)
+        trajectory.begin(() => current.input.map((line) => decoder.decode(line)).join(''));
     document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
     document.body.dataset.state = 'starting';
     delete document.body.dataset.status;
@@ -218,13 +237,11 @@ function showProgram(name) {
     showButtons(true);
 }
 
-// The terminal and the plot, before a run; the terminal is kept where the run follows the one
-// before.
+// The terminal, before a run; kept where the run follows the one before.
 function clearRun(follows) {
     if (!follows)
         output.restart();
     lastWasMessage = false;
-    trajectory.reset();
 }
 
 // A run of the program name, its line discipline handing lines over to its worker, or keeping
@@ -510,8 +527,8 @@ function keysOf(lines) {
 
 // --- The page's controls. Each gives the keyboard back to the terminal.
 
-function save(kept, name) {
-    const url = URL.createObjectURL(kept.blob());
+function save(blob, name) {
+    const url = URL.createObjectURL(blob);
     const a = document.createElement('a');
     a.href = url;
     a.download = name;
@@ -520,6 +537,48 @@ function save(kept, name) {
     a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
+
+// lobtab's table as a CSV file, from the standard output kept (within DOWNLOAD_LIMIT).
+async function saveTable() {
+    const kept = session.output;
+    const text = csv(await kept.blob().text());
+    save(new Blob([text], { type: 'text/csv;charset=utf-8' }), `${session.name}.csv`);
+    if (kept.cut)
+        note(`Tabulka v souboru CSV má jen řádky z prvních ${LIMIT_TEXT} výstupu.`);
+}
+
+// "Větší písmo" (step 1) and "Menší písmo" (step -1): the terminal's next font size, kept for
+// the next visit; the terminal is fitted to its box again.
+function changeFontSize(step) {
+    const at = FONT_SIZES.indexOf(term.options.fontSize) + step;
+    if (at < 0 || at >= FONT_SIZES.length) {
+        note(`Písmo terminálu je už ${step > 0 ? 'největší' : 'nejmenší'} (${term.options.fontSize} px).`);
+        return;
+    }
+    term.options.fontSize = FONT_SIZES[at];
+    try {
+        localStorage.setItem(FONT_SIZE_KEY, String(FONT_SIZES[at]));
+    } catch {
+        // storage refused: the size holds for this visit
+    }
+    refit();
+    note(`Písmo terminálu: ${FONT_SIZES[at]} px.`);
+}
+
+// "Zdrojový kód": the program's source, as the page was built from it, and how it computes,
+// shown under the terminal or hidden again.
+function showSource(name) {
+    const view = document.getElementById(`source-${name}`);
+    $('source-file').textContent = `Zdrojový kód: ${view.dataset.file}`;
+    $('source-view').replaceChildren(view.content.cloneNode(true));
+}
+$('source-toggle').addEventListener('click', () => {
+    const open = $('source').hidden;
+    $('source').hidden = !open;
+    $('source-toggle').setAttribute('aria-expanded', String(open));
+    if (open)
+        $('source').scrollIntoView({ block: 'start' });
+});
 
 async function copyOutput() {
     const text = await session.output.blob().text();
@@ -540,9 +599,20 @@ const controls = {
     eof: () => typeKeys('\x04'),
     rerun: () => start(session.name, { again: true }),
     'rerun-same': () => start(session.name, { again: true, keys: keysOf(session.input) }),
-    download: () => save(session.output, `${session.name}.txt`),
-    transcript: () => save(session.transcript, `${session.name}-prepis.txt`),
+    download: () => save(session.output.blob(), `${session.name}.txt`),
+    transcript: () => save(session.transcript.blob(), `${session.name}-prepis.txt`),
     copy: copyOutput,
+    'font-larger': () => changeFontSize(1),
+    'font-smaller': () => changeFontSize(-1),
+    'plot-clear': () => trajectory.clear(),
+    'plot-csv': saveTable,
+    'plot-svg-download': () => {
+        const file = trajectory.file();
+        if (file === null)
+            note('Graf je zatím prázdný: není co stáhnout.');
+        else
+            save(new Blob([file], { type: 'image/svg+xml' }), `${session.name}.svg`);
+    },
 };
 for (const [id, action] of Object.entries(controls)) {
     $(id).addEventListener('click', () => {
@@ -582,6 +652,7 @@ function chosen() {
 }
 function startChosen() {
     const { program, keys, problem } = chosen();
+    showSource(program);
     note(problem === undefined ? '' : `Adresu stránky nelze přečíst (${problem}): program začíná bez vstupu.`);
     start(program, { keys });
 }

@@ -1,27 +1,22 @@
-// The trajectory of lobtab's table, drawn in SVG from the rows the terminal has shown: height
-// against distance, both axes in metres on one scale. The caption quotes the table's own
-// numbers (its decimal point); the ticks and the page's own numbers are written as a Czech
-// reader reads them (a decimal comma, thousands grouped). A long table is thinned for
-// drawing: every STRIDE-th row is kept, the stride doubling whenever the points would pass
-// MAX_POINTS, and the last row is always the last point.
+// The trajectories of lobtab's tables, drawn in SVG from the rows the terminal has shown:
+// height against distance, both axes in metres on one scale. Each run of lobtab in the open
+// page adds its throw, so that throws can be compared: the last MAX_THROWS are kept, each in a
+// colour and a dash of its own, named in the legend by what was typed ("45°, 10 m/s"). The
+// caption, the description and the ticks write numbers as a Czech reader reads them (a
+// decimal comma, thousands grouped, a minus sign), the caption the table's own printed
+// digits so written (10.61 is 10,61). A long table is thinned for drawing: every STRIDE-th
+// row is kept, the stride doubling whenever the points would pass MAX_POINTS, and the last
+// row is always the last point.
+import { ROW, czech, czechDigits } from './table.js';
 
+export const MAX_THROWS = 8;
 const SVG = 'http://www.w3.org/2000/svg';
 const MAX_POINTS = 4096;
 const MAX_HEIGHT = 560;
 const MIN_HEIGHT = 120;
-const ROW = /T=-?\d+\.\d\d s, Vyska=(-?\d+\.\d\d) m, Vzdalenost = (-?\d+\.\d\d) m\./;
 const CHAR_WIDTH = 7;  // of a tick label's digit, in the plot's 12 px text, a little over
 const X_TICK_SPACING = 90;  // px between the ticks of an axis, about
 const Y_TICK_SPACING = 45;
-
-// A number as Czech text: a decimal comma, the thousands grouped by a no-break space, a
-// minus sign.
-export function czech(value, decimals = 0) {
-    const [whole, fraction] = Math.abs(value).toFixed(decimals).split('.');
-    const grouped = whole.replace(/\B(?=(\d{3})+$)/g, '\u00a0');
-    const sign = value < 0 && Number(value.toFixed(decimals)) !== 0 ? '\u2212' : '';
-    return sign + grouped + (fraction === undefined ? '' : `,${fraction}`);
-}
 
 function element(name, attributes, parent) {
     const e = document.createElementNS(SVG, name);
@@ -81,24 +76,32 @@ function placed(list, position, room) {
     return kept;
 }
 
-export class Trajectory {
-    constructor(svg, caption) {
-        this.svg = svg;
-        this.caption = caption;
-        this.width = 480;
-        this.reset();
-        // Its width as the layout gives it, without a layout forced at every drawing; drawn
-        // again when it changes.
-        new ResizeObserver(([entry]) => {
-            if (entry.contentRect.width > 0 && entry.contentRect.width !== this.width) {
-                this.width = entry.contentRect.width;
-                this.schedule();
-            }
-        }).observe(svg);
-    }
+// The legend: a line of each throw's colour and dash, then its name, in rows across the plot.
+const SWATCH = 26;  // px of the line, and the gap after it and after each entry
+const LEGEND_GAP = 18;
+const LEGEND_ROW = 18;
+// What the page's style sheet gives the plot's parts, written into them for a file of its own.
+const PAINTED = {
+    text: ['fill', 'font-family', 'font-size', 'font-weight'],
+    line: ['stroke', 'stroke-width', 'stroke-dasharray'],
+    polyline: ['fill', 'stroke', 'stroke-width', 'stroke-dasharray', 'stroke-linejoin'],
+    circle: ['fill'],
+};
 
-    reset() {
-        this.partial = '';
+// What was typed to lobtab, named as the legend names the throw: its first two whole numbers
+// as the program's reads take them (white space skipped, a sign, the digits), or null.
+export function throwName(text) {
+    const m = /^[ \t\n\v\f\r]*([+-]?\d+)(?!\d)[ \t\n\v\f\r]*([+-]?\d+)(?!\d)/.exec(text);
+    return m === null ? null : `${czech(Number(m[1]))}°, ${czech(Number(m[2]))} m/s`;
+}
+
+// One run's table as drawn: its points, its last and its highest row, its bounds.
+class Throw {
+    // input(): what was typed to the run so far, which names the throw when its first row comes.
+    constructor(input) {
+        this.input = input;
+        this.name = null;
+        this.slot = 0;  // its colour and dash, one of MAX_THROWS
         this.xs = [];
         this.ys = [];
         this.stride = 1;
@@ -110,39 +113,6 @@ export class Trajectory {
         this.bounds = [0, 0, 0, 0];  // x min, x max, y min, y max over every row
         this.cutOff = null;  // why the table is not whole, once the program has ended so
         this.done = false;
-        this.scheduled = false;
-        this.decoder = new TextDecoder();
-        this.draw();
-    }
-
-    // Standard output's bytes, as the terminal shows them.
-    feed(bytes) {
-        const text = this.partial + this.decoder.decode(bytes, { stream: true });
-        const lines = text.split('\n');
-        this.partial = lines.pop();
-        for (const line of lines) {
-            const m = ROW.exec(line);
-            if (m !== null)
-                this.add(m[2], m[1]);
-        }
-        this.schedule();
-    }
-
-    schedule() {
-        if (!this.scheduled && this.rows > 0) {
-            this.scheduled = true;
-            requestAnimationFrame(() => {
-                this.scheduled = false;
-                this.draw();
-            });
-        }
-    }
-
-    // The program has ended: whole (why === null), or cut off for the reason given.
-    finish(why) {
-        this.done = true;
-        this.cutOff = why;
-        this.draw();
     }
 
     add(distance, height) {
@@ -170,37 +140,150 @@ export class Trajectory {
         b[3] = Math.max(b[3], y);
     }
 
-    // What the caption says: the table's own numbers, and whether the table is whole.
-    captionText() {
-        if (this.rows === 0) {
-            if (this.done && this.cutOff !== null)
-                return `Tabulka byla přerušena (${this.cutOff}) dřív, než terminál ukázal jediný její řádek.`;
-            return 'Graf se kreslí z řádků tabulky, jak je terminál ukazuje.';
-        }
-        const drawn = this.stride > 1 ? `, nakreslených bodů: ${czech(this.xs.length + 1)}` : '';
-        const numbers = `ve vzdálenosti ${this.lastText[0]} m, největší výška ${this.highest[0]} m `
-            + `(řádků tabulky: ${czech(this.rows)}${drawn}).`;
-        if (!this.done)
-            return `Tabulka zatím končí ${numbers}`;
-        if (this.cutOff === null)
-            return `Tabulka končí ${numbers}`;
-        return `Tabulka byla přerušena (${this.cutOff}) a není celá; čísla jsou z řádků, které terminál ukázal: `
-            + `poslední ukázaný řádek je ${numbers}`;
-    }
-
-    // The plot's shape in words, for a screen reader.
-    description() {
-        if (this.rows === 0)
-            return 'Graf dráhy tělesa, zatím prázdný.';
-        const [height, at] = this.highest;
-        // A table cut off (or not yet ended) while the body still rises is highest in its last row.
+    // The shape in words, for a screen reader. A table cut off (or not yet ended) while the
+    // body still rises is highest in its last row.
+    shape() {
+        const [height, at] = this.highest.map(czechDigits);
         const rise = this.rows === 1 ? 'je zatím jen v místě hodu'
             : this.highestValue <= 0 ? 'od místa hodu hned klesá'
                 : this.last[1] < this.highestValue
                     ? `stoupá z místa hodu do největší výšky ${height} m ve vzdálenosti ${at} m a pak klesá`
                     : 'stoupá z místa hodu až do posledního řádku, který je nejvýš';
-        return `Graf dráhy tělesa, výška proti vzdálenosti ve stejném měřítku: těleso ${rise}; `
-            + `poslední řádek je ve výšce ${this.lastText[1]} m ve vzdálenosti ${this.lastText[0]} m.`;
+        const [distance, last] = this.lastText.map(czechDigits);
+        return `těleso ${rise}; poslední řádek je ve výšce ${last} m ve vzdálenosti ${distance} m.`;
+    }
+}
+
+export class Trajectory {
+    constructor(svg, caption) {
+        this.svg = svg;
+        this.caption = caption;
+        this.width = 480;
+        this.throws = [];  // in the order of their runs, the current one last
+        this.current = null;  // the throw of the run that feeds the plot
+        this.scheduled = false;
+        this.begin(() => '');
+        // Its width as the layout gives it, without a layout forced at every drawing; drawn
+        // again when it changes.
+        new ResizeObserver(([entry]) => {
+            if (entry.contentRect.width > 0 && entry.contentRect.width !== this.width) {
+                this.width = entry.contentRect.width;
+                this.schedule();
+            }
+        }).observe(svg);
+    }
+
+    // A new run of lobtab, whose rows make a new throw; input() is what was typed to it so far.
+    // A throw that has shown no row is no throw, and goes.
+    begin(input) {
+        this.throws = this.drawn();
+        this.current = new Throw(input);
+        this.throws.push(this.current);
+        this.partial = '';
+        this.decoder = new TextDecoder();
+        this.draw();
+    }
+
+    // "Vymazat graf": every throw goes, but a table still running, which goes on being drawn.
+    clear() {
+        const running = this.current !== null && !this.current.done;
+        this.throws = running ? [this.current] : [];
+        if (!running)
+            this.current = null;
+        this.draw();
+    }
+
+    // The throws that have rows to draw.
+    drawn() {
+        return this.throws.filter((t) => t.rows > 0);
+    }
+
+    // Standard output's bytes, as the terminal shows them.
+    feed(bytes) {
+        if (this.current === null)
+            return;
+        const text = this.partial + this.decoder.decode(bytes, { stream: true });
+        const lines = text.split('\n');
+        this.partial = lines.pop();
+        for (const line of lines) {
+            const m = ROW.exec(line);
+            if (m !== null)
+                this.add(m[3], m[2]);
+        }
+        this.schedule();
+    }
+
+    add(distance, height) {
+        const t = this.current;
+        if (t.rows === 0) {
+            // A throw from its first row: named, the oldest going where there are more than
+            // MAX_THROWS, in a colour and a dash that no other kept has.
+            t.name = throwName(t.input()) ?? '?';
+            const others = this.drawn();
+            this.throws = [...others.slice(Math.max(0, others.length - (MAX_THROWS - 1))), t];
+            const used = new Set(this.throws.map((o) => (o === t ? -1 : o.slot)));
+            t.slot = [...Array(MAX_THROWS).keys()].find((slot) => !used.has(slot));
+        }
+        t.add(distance, height);
+    }
+
+    schedule() {
+        if (!this.scheduled && this.drawn().length > 0) {
+            this.scheduled = true;
+            requestAnimationFrame(() => {
+                this.scheduled = false;
+                this.draw();
+            });
+        }
+    }
+
+    // The program has ended: whole (why === null), or cut off for the reason given.
+    finish(why) {
+        if (this.current === null)
+            return;
+        this.current.done = true;
+        this.current.cutOff = why;
+        this.draw();
+    }
+
+    // What the caption says: the current table's own numbers, whether it is whole, and every
+    // throw drawn, by name.
+    captionText() {
+        const c = this.current;
+        let text;
+        if (c === null || c.rows === 0) {
+            text = c !== null && c.done && c.cutOff !== null
+                ? `Tabulka byla přerušena (${c.cutOff}) dřív, než terminál ukázal jediný její řádek.`
+                : 'Graf se kreslí z řádků tabulky, jak je terminál ukazuje.';
+        } else {
+            const drawn = c.stride > 1 ? `, nakreslených bodů: ${czech(c.xs.length + 1)}` : '';
+            const numbers = `ve vzdálenosti ${czechDigits(c.lastText[0])} m, největší výška ${czechDigits(c.highest[0])} m `
+                + `(řádků tabulky: ${czech(c.rows)}${drawn}).`;
+            text = !c.done ? `Tabulka zatím končí ${numbers}`
+                : c.cutOff === null ? `Tabulka končí ${numbers}`
+                    : `Tabulka byla přerušena (${c.cutOff}) a není celá; čísla jsou z řádků, které terminál ukázal: `
+                        + `poslední ukázaný řádek je ${numbers}`;
+        }
+        const drawn = this.drawn();
+        if (drawn.length === 0)
+            return text;
+        if (drawn.length === 1 && drawn[0] === c)
+            return `${text} Nakreslený hod: ${c.name}.`;
+        const each = drawn.map((t) => `${t.name} (${t === c ? 'tato tabulka, ' : ''}`
+            + `vzdálenost ${czechDigits(t.lastText[0])} m, největší výška ${czechDigits(t.highest[0])} m)`);
+        return `${text} ${drawn.length === 1 ? 'Nakreslený hod' : 'Nakreslené hody'}: ${each.join('; ')}.`;
+    }
+
+    // The plot's shape in words, for a screen reader.
+    description() {
+        const drawn = this.drawn();
+        if (drawn.length === 0)
+            return 'Graf dráhy tělesa, zatím prázdný.';
+        if (drawn.length === 1)
+            return `Graf dráhy tělesa, výška proti vzdálenosti ve stejném měřítku: ${drawn[0].shape()}`;
+        const last = drawn[drawn.length - 1];
+        return `Graf drah ${drawn.length} hodů, výška proti vzdálenosti ve stejném měřítku: `
+            + `${drawn.map((t) => t.name).join('; ')}. Poslední z nich, ${last.name}: ${last.shape()}`;
     }
 
     draw() {
@@ -208,17 +291,20 @@ export class Trajectory {
         svg.replaceChildren();
         this.caption.textContent = this.captionText();
         svg.setAttribute('aria-label', this.description());
-        if (this.rows === 0) {
+        const drawn = this.drawn();
+        if (drawn.length === 0) {
             svg.style.height = '';
             svg.removeAttribute('viewBox');
             return;
         }
         const width = this.width;
         const right = 16, top = 16, bottom = 48;
-        const [x0, x1, y0, y1] = this.bounds;
+        const x0 = Math.min(...drawn.map((t) => t.bounds[0])), x1 = Math.max(...drawn.map((t) => t.bounds[1]));
+        const y0 = Math.min(...drawn.map((t) => t.bounds[2])), y1 = Math.max(...drawn.map((t) => t.bounds[3]));
         const xSpan = Math.max(x1 - x0, 1e-9), ySpan = Math.max(y1 - y0, 1e-9);
-        // One scale for both axes, so that the shape is true; the figure is as tall as that
-        // makes it, within MAX_HEIGHT. The left margin holds the longest label of the height.
+        // One scale for both axes, so that the shapes are true; the figure is as tall as that
+        // makes it, within MAX_HEIGHT, and the legend under it. The left margin holds the
+        // longest label of the height.
         let left = 64, scale, yTicks;
         for (let pass = 0; pass < 2; pass++) {
             scale = Math.min((width - left - right) / xSpan, (MAX_HEIGHT - top - bottom) / ySpan);
@@ -227,11 +313,24 @@ export class Trajectory {
         }
         scale = Math.min((width - left - right) / xSpan, (MAX_HEIGHT - top - bottom) / ySpan);
         const xTicks = ticks(x0, x1, tickStep(x0, x1, xSpan * scale, X_TICK_SPACING));
-        const height = Math.max(top + bottom + ySpan * scale, MIN_HEIGHT);
+        const plotHeight = Math.max(top + bottom + ySpan * scale, MIN_HEIGHT);
+        // The legend's entries, in rows as wide as the figure.
+        const entries = [];
+        let ex = right, row = 0;
+        for (const t of drawn) {
+            const w = SWATCH + 6 + CHAR_WIDTH * t.name.length;
+            if (ex > right && ex + w > width - right) {
+                ex = right;
+                row++;
+            }
+            entries.push({ t, x: ex, y: plotHeight + row * LEGEND_ROW + 4 });
+            ex += w + LEGEND_GAP;
+        }
+        const height = plotHeight + (row + 1) * LEGEND_ROW + 8;
         svg.style.height = `${height}px`;
         svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
         const px = (x) => left + (x - x0) * scale;
-        const py = (y) => height - bottom - (y - y0) * scale;
+        const py = (y) => plotHeight - bottom - (y - y0) * scale;
 
         const axes = element('g', { class: 'axes' }, svg);
         element('line', { x1: px(x0), y1: py(0), x2: px(x1), y2: py(0), class: 'axis' }, axes);
@@ -245,18 +344,56 @@ export class Trajectory {
             element('line', { x1: left - 5, y1: py(t.value), x2: left, y2: py(t.value), class: 'tick' }, axes);
         for (const t of placed(yTicks, (t) => py(t.value), () => 13))
             element('text', { x: left - 8, y: py(t.value) + 4, 'text-anchor': 'end', class: 'y-label' }, axes).textContent = t.text;
-        element('text', { x: left + (width - left - right) / 2, y: height - 8, 'text-anchor': 'middle', class: 'title' }, axes)
+        element('text', { x: left + (width - left - right) / 2, y: plotHeight - 8, 'text-anchor': 'middle', class: 'title' }, axes)
             .textContent = 'vzdálenost [m]';
         const middle = (py(y0) + py(y1)) / 2;
         element('text', { x: 14, y: middle, 'text-anchor': 'middle', class: 'title',
             transform: `rotate(-90 14 ${middle})` }, axes).textContent = 'výška [m]';
 
-        const points = [];
-        for (let i = 0; i < this.xs.length; i++)
-            points.push(`${px(this.xs[i]).toFixed(1)},${py(this.ys[i]).toFixed(1)}`);
-        const [lx, ly] = this.last;
-        points.push(`${px(lx).toFixed(1)},${py(ly).toFixed(1)}`);
-        element('polyline', { points: points.join(' '), class: 'path' }, svg);
-        element('circle', { cx: px(lx), cy: py(ly), r: 4, class: 'last' }, svg);
+        for (const t of drawn) {
+            const g = element('g', { class: `throw throw-${t.slot}` }, svg);
+            const points = [];
+            for (let i = 0; i < t.xs.length; i++)
+                points.push(`${px(t.xs[i]).toFixed(1)},${py(t.ys[i]).toFixed(1)}`);
+            const [lx, ly] = t.last;
+            points.push(`${px(lx).toFixed(1)},${py(ly).toFixed(1)}`);
+            element('polyline', { points: points.join(' '), class: 'path' }, g);
+            element('circle', { cx: px(lx), cy: py(ly), r: 4, class: 'last' }, g);
+        }
+        const legend = element('g', { class: 'legend' }, svg);
+        for (const { t, x, y } of entries) {
+            const g = element('g', { class: `throw throw-${t.slot}` }, legend);
+            element('line', { x1: x, y1: y + 9, x2: x + SWATCH, y2: y + 9, class: 'swatch' }, g);
+            element('text', { x: x + SWATCH + 6, y: y + 13, class: 'legend-name' }, g).textContent = t.name;
+        }
+    }
+
+    // The plot as shown, as an SVG file of its own: on the plot's background, with the
+    // colours, dashes and fonts that the page's style sheet gives each part written into it;
+    // null while nothing is drawn.
+    file() {
+        if (this.drawn().length === 0)
+            return null;
+        const copy = this.svg.cloneNode(true);
+        const shown = [this.svg, ...this.svg.querySelectorAll('*')];
+        const copies = [copy, ...copy.querySelectorAll('*')];
+        shown.forEach((e, i) => {
+            const style = getComputedStyle(e);
+            for (const property of PAINTED[e.localName] ?? [])
+                copies[i].setAttribute(property, style.getPropertyValue(property));
+            copies[i].removeAttribute('class');
+        });
+        const [, , width, height] = copy.getAttribute('viewBox').split(' ');
+        for (const name of ['id', 'style', 'role', 'aria-label'])
+            copy.removeAttribute(name);
+        copy.setAttribute('width', width);
+        copy.setAttribute('height', height);
+        const background = document.createElementNS(SVG, 'rect');
+        for (const [key, value] of Object.entries({ width, height, fill: getComputedStyle(this.svg).backgroundColor }))
+            background.setAttribute(key, value);
+        const title = document.createElementNS(SVG, 'title');
+        title.textContent = this.description();
+        copy.prepend(title, background);
+        return `<?xml version="1.0" encoding="UTF-8"?>\n${new XMLSerializer().serializeToString(copy)}\n`;
     }
 }

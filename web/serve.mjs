@@ -201,7 +201,7 @@ const USAGE = `Použití: node serve.mjs [--host ADRESA] [SLOŽKA] [PORT]
 
 Poskytne SLOŽKU se stránkou prohlížečům: vypíše adresu, kterou v prohlížeči otevřete.
   SLOŽKA  složka stránky (ta, kde je index.html); bez ní složka, kde je serve.mjs,
-          je-li tam stránka, jinak build-wasm/web vedle ní
+          je-li tam stránka, jinak build-wasm/web o složku výš
   PORT    číslo od 0 do 65535, 8000 bez něj; 0 je kterýkoli volný, obsazený: další volný
   --host 0.0.0.0  pro celou třídu: stránku otevřou i jiné počítače a telefony ve stejné síti
                   (bez --host jen tento počítač, 127.0.0.1)
@@ -216,11 +216,16 @@ function defaultFolder(here) {
     return built.find((folder) => existsSync(resolve(folder, 'index.html'))) ?? null;
 }
 
-// The command line's mistakes, each one line of what to do, then the status; no stack trace.
-function fail(line, status = 2) {
-    console.error(`serve.mjs: ${line}`);
-    process.exit(status);
+// A mistake in the command line, said as one line of what to do, with its status; no stack
+// trace. Thrown to the top, which sets the status: process.exit() could cut off the line where
+// the output is written later (a console on Windows).
+class Mistake extends Error {
+    constructor(line, status = 2) {
+        super(line);
+        this.status = status;
+    }
 }
+const fail = (line, status) => { throw new Mistake(line, status); };
 
 // Listens on port, or where it is in use on the next free one after it, said so.
 async function listen(folder, port, host) {
@@ -244,7 +249,7 @@ async function main(args) {
         const arg = args[i];
         if (arg === '--help' || arg === '-h') {
             console.log(USAGE);
-            process.exit(0);
+            return;
         } else if (arg === '--host' || arg.startsWith('--host=')) {
             host = arg === '--host' ? args[++i] : arg.slice('--host='.length);
             if (host === undefined || host === '')
@@ -298,5 +303,13 @@ async function main(args) {
         console.log(`Z jiného počítače nebo telefonu ve stejné síti:\n${others.map((a) => `  ${a}`).join('\n')}`);
 }
 
-if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url))
-    await main(process.argv.slice(2));
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+    try {
+        await main(process.argv.slice(2));
+    } catch (error) {
+        if (!(error instanceof Mistake))
+            throw error;
+        console.error(`serve.mjs: ${error.message}`);
+        process.exitCode = error.status;
+    }
+}

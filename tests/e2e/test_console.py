@@ -77,6 +77,17 @@ def test_own_console_window_stays_until_enter(programs, windows):
     assert got is None and console_text(shown).endswith(b"numfold je 24\n" + CLOSE_WINDOW), shown[-400:]
 
 
+@pytest.mark.parametrize("how, shell", [("from a file", 'exec "$@" <"$0"'), ("through a pipe", 'cat "$0" | "$@"')])
+def test_no_question_where_the_input_is_not_the_console(programs, windows, sample, tmp_path, how, shell):
+    """A console of its own that the program writes to but does not read: the input was not
+    typed there, so the program ends by itself (under wine, Enter would not reach it)."""
+    typed = tmp_path / "typed.txt"
+    typed.write_bytes(sample.stdin)
+    got, shown = pty_session.screen_of(["sh", "-c", shell, str(typed)] + programs.command(sample.program), timeout=60)
+    last = sample.on_terminal()[1].replace(b"\r\n", b"\n").rstrip(b"\n")
+    assert got == 0 and CLOSE_WINDOW not in shown and console_text(shown).rstrip(b"\n").endswith(last), shown[-400:]
+
+
 def test_no_question_without_a_console_of_its_own(programs, windows, sample):
     # Through pipes: no console at all, and the output byte for byte.
     r = programs.run(sample.program, sample.stdin)

@@ -215,11 +215,18 @@ export async function answer(page, pairs) {
     }
 }
 
+// A number as lobtab printed it, written as a Czech reader reads it: a decimal comma, the
+// thousands apart by a no-break space, a minus sign (-0.00 too, as printed).
+export function czechDigits(printed) {
+    const [whole, fraction] = printed.replace(/^-/, '').split('.');
+    return `${printed.startsWith('-') ? '\u2212' : ''}${whole.replace(/\B(?=(\d{3})+$)/g, '\u00a0')},${fraction}`;
+}
+
 // How the plot's caption of lobtab's table starts: the range (the last row's distance) and the
-// greatest height, read from the table.
+// greatest height, read from the table, in Czech number writing.
 export function captionStart(table) {
     const rows = [...table.toString().matchAll(/Vyska=(-?\d+\.\d\d) m, Vzdalenost = (-?\d+\.\d\d) m/g)];
     const range = rows[rows.length - 1][2];
     const highest = rows.map((r) => r[1]).reduce((a, b) => (Number(b) > Number(a) ? b : a));
-    return `Tabulka končí ve vzdálenosti ${range} m, největší výška ${highest} m `;
+    return `Tabulka končí ve vzdálenosti ${czechDigits(range)} m, největší výška ${czechDigits(highest)} m `;
 }

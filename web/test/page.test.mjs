@@ -23,8 +23,10 @@ before(async () => {
 });
 after(async () => {
     // No request left the server's origin: no CDN, no font, nothing from elsewhere.
-    // (data: addresses, such as the page's empty icon, are no requests.)
-    const elsewhere = session.requests.filter((url) => !url.startsWith(`${session.origin}/`) && !url.startsWith('data:'));
+    // (data: addresses, such as the page's empty icon, are no requests, nor are the page's own
+    // blobs, such as the worker's script it keeps.)
+    const elsewhere = session.requests.filter((url) => !url.startsWith(`${session.origin}/`) && !url.startsWith('data:')
+        && !url.startsWith(`blob:${session.origin}/`));
     await session.close();
     assert.deepEqual(elsewhere, []);
 });
@@ -113,7 +115,8 @@ describe('lobtab', () => {
         assert.equal(got.bytes.length, want.length);
         assert.ok(got.bytes.equals(want), 'the download differs from the reference');
         const caption = await page.$eval('#caption', (e) => e.textContent);
-        assert.match(caption, /^Tabulka končí ve vzdálenosti 78497736\.00 m, největší výška \d+\.\d\d m \(řádků tabulky: \d+\u00a0\d{3}, nakreslených bodů: \d+\u00a0\d{3}\)\.$/);
+        assert.ok(caption.startsWith(captionStart(want)), caption);
+        assert.match(caption, /^Tabulka končí ve vzdálenosti 78\u00a0497\u00a0736,00 m, největší výška \d+(\u00a0\d{3})*,\d\d m \(řádků tabulky: \d+\u00a0\d{3}, nakreslených bodů: \d+\u00a0\d{3}\)\. Nakreslený hod: 45°, 27\u00a0750 m\/s\.$/);
         await page.close();
     });
 });

@@ -13,7 +13,7 @@ import { createServer, request as httpRequest } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { start as startServer } from '../serve.mjs';
-import { WEB_DIR, control, download, ended, expected, openBrowser, prompted, screen, typeLine } from './browser.mjs';
+import { WEB_DIR, control, czechDigits, download, ended, expected, openBrowser, prompted, screen, typeLine } from './browser.mjs';
 
 const SCREENSHOTS = process.env.SCREENSHOTS ?? join(WEB_DIR, '..', 'web-test');
 const BROWSER = process.env.BROWSER ?? 'chromium';
@@ -134,13 +134,16 @@ describe('fits its screen', () => {
             const page = await session.page('lobtab', { viewport });
             await throwAt(page, '90', '100');
             assert.equal((await ended(page)).status, 0);
-            const out = await page.evaluate(() => {
+            // The buttons of the end take the running ones' place and the terminal is fitted
+            // again: on a loaded machine that settles some frames after the end.
+            const outOfView = () => {
                 const boxes = [document.getElementById('terminal'), ...document.querySelectorAll('.bar button')]
                     .filter((e) => e.checkVisibility());
                 return boxes.map((e) => ({ id: e.id, r: e.getBoundingClientRect() }))
                     .filter(({ r }) => r.top < 0 || r.bottom > innerHeight).map(({ id }) => id);
-            });
-            assert.deepEqual(out, [], 'out of view');
+            };
+            await page.waitForFunction(`(${outOfView})().length === 0`, { timeout: 10000, polling: 50 }).catch(() => {});
+            assert.deepEqual(await page.evaluate(outOfView), [], 'out of view');
             await page.close();
         });
     }
@@ -214,13 +217,13 @@ describe('touch and the keyboard', () => {
         const distance = /Vzdalenost = (\S+) m\./.exec(last)[1];
         const caption = await page.$eval('#caption', (e) => e.textContent);
         assert.match(caption, /^Tabulka byla přerušena \(Ctrl\+C\) a není celá; čísla jsou z řádků, které terminál ukázal: /);
-        assert.ok(caption.includes(`poslední ukázaný řádek je ve vzdálenosti ${distance} m`), caption);
+        assert.ok(caption.includes(`poslední ukázaný řádek je ve vzdálenosti ${czechDigits(distance)} m`), caption);
         assert.ok(caption.includes(`(řádků tabulky: ${count.toLocaleString('en').replaceAll(',', '\u00a0')}`), `${caption} (${count})`);
         // Stopped while the body still rises, the plot's description does not say it comes down.
         const height = /Vyska=(\S+) m/.exec(last)[1];
         assert.equal(await page.$eval('#plot-svg', (e) => e.getAttribute('aria-label')),
             'Graf dráhy tělesa, výška proti vzdálenosti ve stejném měřítku: těleso stoupá z místa hodu až do posledního řádku, '
-            + `který je nejvýš; poslední řádek je ve výšce ${height} m ve vzdálenosti ${distance} m.`);
+            + `který je nejvýš; poslední řádek je ve výšce ${czechDigits(height)} m ve vzdálenosti ${czechDigits(distance)} m.`);
         await page.close();
     });
 
@@ -320,6 +323,8 @@ describe('colours', () => {
             await emulateScheme(page, scheme);
             await throwAt(page, '45', '10');
             await ended(page);
+            // The source view open, its syntax colours among the texts.
+            await page.click('#source-toggle');
             const pairs = await page.evaluate(() => {
                 const rgb = (c) => c.match(/[\d.]+/g).slice(0, 4).map(Number);
                 const opaque = (c) => { const v = rgb(c); return v.length < 4 || v[3] === 1; };
@@ -344,15 +349,19 @@ describe('colours', () => {
                 const plot = background(document.getElementById('plot-svg'));
                 for (const e of document.querySelectorAll('#plot-svg text'))
                     out.push({ what: `plot ${e.textContent}`, fg: rgb(getComputedStyle(e).fill).slice(0, 3), bg: plot, min: 4.5 });
-                for (const e of document.querySelectorAll('#plot-svg .path, #plot-svg .axis, #plot-svg .tick'))
+                for (const e of document.querySelectorAll('#plot-svg .path, #plot-svg .swatch, #plot-svg .axis, #plot-svg .tick'))
                     out.push({ what: `plot ${e.getAttribute('class')}`, fg: rgb(getComputedStyle(e).stroke).slice(0, 3), bg: plot, min: 3 });
+                // The colours of every throw compared, of which this plot shows one.
+                const palette = [...Array(8).keys()].map((i) => getComputedStyle(document.documentElement).getPropertyValue(`--throw-${i}`).trim());
                 out.push({ what: 'plot .last', fg: rgb(getComputedStyle(document.querySelector('#plot-svg .last')).fill).slice(0, 3), bg: plot, min: 3 });
                 // As text: Firefox's driver hands back objects only so deep.
-                return JSON.stringify({ out, theme: window.konzole.term.options.theme });
+                return JSON.stringify({ out, palette, plot, theme: window.konzole.term.options.theme });
             }).then(JSON.parse);
             // The terminal's colours in use: its text, and the messages in bold red, which
             // it draws in bright red.
             const { theme } = pairs;
+            pairs.palette.forEach((colour, i) => pairs.out.push({ what: `throw ${i} ${colour}`, fg: hex(colour), bg: pairs.plot, min: 3 }));
+            assert.ok(pairs.out.some((p) => p.what === 'SPAN'), 'the source\'s colours are checked');
             for (const key of ['foreground', 'red', 'brightRed'])
                 pairs.out.push({ what: `terminal ${key}`, fg: hex(theme[key]), bg: hex(theme.background), min: 4.5 });
             const low = pairs.out.filter((p) => contrast(p.fg, p.bg) < p.min)
@@ -404,9 +413,9 @@ describe('what the plot says', () => {
             assert.ok(hi / lo < 1.001, `one scale: ${scales}`);
             // The description names the greatest height and the last row, as the table prints them.
             const highest = rows.reduce((a, r) => (Number(r[1]) > Number(a[1]) ? r : a));
-            assert.ok(axes.description.includes(`největší výšky ${highest[1]} m ve vzdálenosti ${highest[2]} m`), axes.description);
+            assert.ok(axes.description.includes(`největší výšky ${czechDigits(highest[1])} m ve vzdálenosti ${czechDigits(highest[2])} m`), axes.description);
             const last = rows[rows.length - 1];
-            assert.ok(axes.description.endsWith(`poslední řádek je ve výšce ${last[1]} m ve vzdálenosti ${last[2]} m.`), axes.description);
+            assert.ok(axes.description.endsWith(`poslední řádek je ve výšce ${czechDigits(last[1])} m ve vzdálenosti ${czechDigits(last[2])} m.`), axes.description);
             if (alfa === '45') {
                 // The transcript is whole, where the terminal's scrollback is not.
                 const got = await download(session, page, '#transcript');
@@ -452,7 +461,7 @@ describe('what the plot says', () => {
             rows++;
         const caption = await page.$eval('#caption', (e) => e.textContent);
         assert.match(caption, /^Tabulka byla přerušena \(program skončil zprávou, návratový kód 1\) a není celá; čísla jsou z řádků, které terminál ukázal: /);
-        assert.ok(caption.includes('poslední ukázaný řádek je ve vzdálenosti 6771938.00 m'), caption);
+        assert.ok(caption.includes('poslední ukázaný řádek je ve vzdálenosti 6\u00a0771\u00a0938,00 m'), caption);
         assert.ok(caption.includes(`(řádků tabulky: ${rows.toLocaleString('en').replaceAll(',', '\u00a0')}`), `${caption} (${rows})`);
         await page.close();
     });
