@@ -223,12 +223,16 @@ test('"Větší písmo" twice: fewer columns, and the same after a reload', asyn
     const viewport = { width: 1366, height: 768 };
     const page = await session.page('lobtab', { viewport });
     try {
-        const size = () => page.evaluate(() => ({ cols: window.konzole.term.cols, font: window.konzole.term.options.fontSize }));
+        // The terminal is fitted again in the next frame after a change: read after two.
+        const size = () => page.evaluate(async () => {
+            await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+            return { cols: window.konzole.term.cols, font: window.konzole.term.options.fontSize };
+        });
         const before = await size();
         await page.click('#font-larger');
         await page.click('#font-larger');
-        await page.waitForFunction((c) => window.konzole.term.cols < c, {}, before.cols);
         const larger = await size();
+        assert.ok(larger.cols < before.cols, JSON.stringify({ before, larger }));
         assert.ok(larger.font > before.font);
         await page.reload();
         await page.waitForFunction(() => document.body.dataset.state === 'running');
