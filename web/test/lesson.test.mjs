@@ -207,6 +207,7 @@ describe('the table and the plot saved', () => {
                 legend: [...doc.querySelectorAll('text')].map((e) => e.textContent),
                 classes: doc.querySelectorAll('[class]').length,
                 strokes: [...doc.querySelectorAll('polyline')].map((p) => p.getAttribute('stroke')),
+                dashes: [...doc.querySelectorAll('polyline')].map((p) => p.getAttribute('stroke-dasharray')),
             };
         }, text);
         assert.equal(image.error, false);
@@ -214,7 +215,9 @@ describe('the table and the plot saved', () => {
         assert.equal(image.classes, 0);
         for (const name of ['45°, 10 m/s', '30°, 10 m/s', 'vzdálenost [m]', 'výška [m]'])
             assert.ok(image.legend.includes(name), `${name}: ${image.legend}`);
-        assert.ok(image.strokes.every((s) => /^rgb\(/.test(s)), image.strokes);
+        assert.ok(image.strokes.every((s) => /^rgb\(\d+, \d+, \d+\)$/.test(s)), image.strokes);
+        // The second throw's dash, in plain numbers.
+        assert.match(image.dashes[1], /^\d+( \d+)+$/);
         await page.close();
     });
 });
