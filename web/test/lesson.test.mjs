@@ -102,6 +102,16 @@ describe('"Zdrojový kód"', () => {
         });
     }
 
+    for (const viewport of [{ width: 320, height: 640 }, { width: 341, height: 192, deviceScaleFactor: 4 }]) {
+        test(`${viewport.width} px${viewport.deviceScaleFactor ? ' at 400% zoom' : ''}: the source open, no sideways scroll`, async () => {
+            const page = await session.page('posloupnost', { viewport });
+            await page.click('#source-toggle');
+            const layout = await page.evaluate(() => ({ innerWidth, scrollWidth: document.documentElement.scrollWidth }));
+            assert.ok(layout.scrollWidth <= layout.innerWidth, JSON.stringify(layout));
+            await page.close();
+        });
+    }
+
     test('the one-file page from a file: each program\'s source, following the program chosen', async () => {
         const page = await session.open(`${pathToFileURL(join(WEB_DIR, '..', 'konzole.html'))}#lobtab`);
         await page.waitForFunction(() => document.body.dataset.state === 'running');
