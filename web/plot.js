@@ -379,8 +379,12 @@ export class Trajectory {
         const copies = [copy, ...copy.querySelectorAll('*')];
         shown.forEach((e, i) => {
             const style = getComputedStyle(e);
-            for (const property of PAINTED[e.localName] ?? [])
-                copies[i].setAttribute(property, style.getPropertyValue(property));
+            // Lengths as plain numbers ("10 5", not "10px, 5px"), as every SVG reader takes them.
+            for (const property of PAINTED[e.localName] ?? []) {
+                const value = style.getPropertyValue(property);
+                copies[i].setAttribute(property, /^stroke-(width|dasharray)$/.test(property)
+                    ? value.replace(/px/g, '').replace(/,\s*/g, ' ') : value);
+            }
             copies[i].removeAttribute('class');
         });
         const [, , width, height] = copy.getAttribute('viewBox').split(' ');
