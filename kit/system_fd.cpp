@@ -1,7 +1,7 @@
 // The part of kit/system.hpp that POSIX systems and WASI (wasi-libc) share, since both have
-// POSIX's descriptor calls: the retried read and write, what a descriptor is, the close and
-// the seek. What differs (terminals, signals, a directory's read) is in system_posix.cpp and
-// system_wasi.cpp.
+// POSIX's descriptor calls: the retried read and write, what a descriptor is and whether two
+// are one file or pipe, the close and the seek. What differs (terminals, signals, a
+// directory's read) is in system_posix.cpp and system_wasi.cpp.
 
 // 64-bit file offsets (off_t, lseek, fstat) where long has 32 bits, as on 32-bit Linux: an
 // input file may be larger than 4 GiB. Before any header, which fixes it for the C library.
@@ -69,6 +69,16 @@ bool is_regular_file(int fd)
 {
     struct stat s;
     return fstat(fd, &s) == 0 && S_ISREG(s.st_mode);
+}
+
+bool same_destination(int fd, int other)
+{
+    struct stat a, b;
+    if (fstat(fd, &a) != 0 || fstat(other, &b) != 0)
+        return false;
+    if (isatty(fd) == 0 || isatty(other) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return platform::same_terminal(fd, other, a.st_rdev == b.st_rdev);
 }
 
 // After an interrupted close the descriptor is gone all the same (Linux, the BSDs), so it is

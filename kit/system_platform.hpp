@@ -19,4 +19,9 @@ std::int64_t write_some(int fd, const char* p, std::size_t size);
 // is; the count, or -1 with errno set. read_some is this, with the platform's reasons.
 std::int64_t read_retried(int fd, void* data, std::size_t size);
 
+// POSIX and WASI: whether two descriptors that are both terminals are one terminal, where
+// same_device says whether fstat gave both one device number (same_destination, in
+// system_fd.cpp, asks this of the platform's file; files and pipes it tells by itself).
+bool same_terminal(int fd, int other, bool same_device);
+
 }  // namespace kit::os::platform

@@ -9,7 +9,6 @@
 #include "system.hpp"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,16 +19,11 @@
 
 namespace kit::os {
 
-bool same_destination(int fd, int other)
+// /dev/tty names the controlling terminal by a device of its own. tcgetsid() answers only for
+// the controlling terminal, by whichever name: where it answers for both, both are it.
+bool platform::same_terminal(int fd, int other, bool same_device)
 {
-    struct stat a, b;
-    if (fstat(fd, &a) != 0 || fstat(other, &b) != 0)
-        return false;
-    if (isatty(fd) == 0 || isatty(other) == 0)
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    // /dev/tty names the controlling terminal by a device of its own. tcgetsid() answers only
-    // for the controlling terminal, by whichever name: where it answers for both, both are it.
-    return a.st_rdev == b.st_rdev || (tcgetsid(fd) != -1 && tcgetsid(other) != -1);
+    return same_device || (tcgetsid(fd) != -1 && tcgetsid(other) != -1);
 }
 
 Echo echo_of(int fd)

@@ -15,15 +15,7 @@ namespace kit::os {
 // WASI tells a terminal by its file type alone: it has no terminal attributes, no device
 // number and no controlling terminal, so which terminal it is cannot be told, nor what its
 // echo shows. A terminal is taken to be another place than every other descriptor.
-bool same_destination(int fd, int other)
-{
-    struct stat a, b;
-    if (fstat(fd, &a) != 0 || fstat(other, &b) != 0)
-        return false;
-    if (isatty(fd) == 0 || isatty(other) == 0)
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    return false;
-}
+bool platform::same_terminal(int, int, bool) { return false; }
 
 Echo echo_of(int) { return Echo::none; }
 

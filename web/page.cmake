@@ -177,4 +177,17 @@ if(BUILD_TESTING)
         ENVIRONMENT "${web_test_environment};BROWSER=firefox;FIREFOX=${FIREFOX}" TIMEOUT 600 PROCESSORS 3)
     endforeach()
   endif()
+  # WebKit, where WebKitGTK's MiniBrowser, its WebDriver and Xvfb are installed (Debian:
+  # webkit2gtk-driver xvfb): the one file, the page at a desktop's and a phone's width, keys,
+  # and a run with the server gone, in a display of its own.
+  find_program(WEBKIT_DRIVER WebKitWebDriver)
+  find_program(XVFB Xvfb)
+  file(GLOB webkit_folders LIST_DIRECTORIES true /usr/lib/*/webkit2gtk-4.* /usr/libexec/webkit2gtk-4.*)
+  find_program(MINIBROWSER MiniBrowser PATHS ${webkit_folders})
+  if(WEBKIT_DRIVER AND XVFB AND MINIBROWSER)
+    add_test(NAME web_webkit COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/webkit.test.mjs)
+    set_tests_properties(web_webkit PROPERTIES
+      ENVIRONMENT "${web_test_environment};WEBKIT_DRIVER=${WEBKIT_DRIVER};XVFB=${XVFB};MINIBROWSER=${MINIBROWSER}"
+      TIMEOUT 600 PROCESSORS 3)
+  endif()
 endif()
