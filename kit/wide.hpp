@@ -2,7 +2,8 @@
 // 16 bytes, the value of the digits that end at a position, read as the 16 bytes before it,
 // the line ends among many bytes, their sum, the sum of those before a line feed, and the
 // sixteen digits of a number, to write. This is the one header with code for a
-// particular processor: SSE2 on x86-64, which every x86-64 processor has, and WebAssembly's
+// particular processor: SSE2 on x86-64, which every x86-64 processor has (and AVX2 for the
+// sum before a line feed, where the processor has it), and WebAssembly's
 // 128-bit SIMD (simd128) where the build enables it (-msimd128, as the wasm32-wasi toolchain
 // file does); everywhere else a portable form on 64-bit words and byte lanes, which the tests
 // compare with the vector form where there is one.
@@ -19,6 +20,13 @@
 #if defined(__x86_64__) || defined(_M_X64)
 #define KIT_WIDE_SSE2 1
 #include <emmintrin.h>
+// AVX2 for the longest pass, over a line's bytes, where the processor has it (asked at run
+// time, as not every x86-64 processor has it), unless KIT_FORCE_PORTABLE_WIDE (CMake's
+// FORCE_PORTABLE) keeps to what every one has; GCC and Clang build the one function for it.
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(KIT_FORCE_PORTABLE_WIDE)
+#define KIT_WIDE_AVX2 1
+#include <immintrin.h>
+#endif
 #elif defined(__wasm_simd128__)
 #define KIT_WIDE_SIMD128 1
 #include <wasm_simd128.h>
@@ -268,6 +276,48 @@ static_assert(
 }  // namespace sse2
 #endif
 
+#ifdef KIT_WIDE_AVX2
+namespace avx2 {
+
+// Whether the processor runs AVX2, asked once.
+inline bool runs_here()
+{
+    static const bool runs = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return runs;
+}
+
+// sse2::sum_to_line_end() with registers of 32 bytes, four of them a round (128 bytes); its
+// last round, and what is left under 128 bytes, sse2's way. For a processor that runs_here().
+__attribute__((target("avx2"))) inline const unsigned char* sum_to_line_end(const unsigned char* p, const unsigned char* end,
+                                                                            std::int64_t& sum)
+{
+    const __m256i line_end = _mm256_set1_epi8('\n'), top_bits = _mm256_set1_epi8(-128), zero = _mm256_setzero_si256();
+    __m256i sums = zero;
+    const unsigned char* const start = p;
+    for (; end - p >= 128; p += 128) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 96));
+        const __m256i ends = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, line_end), _mm256_cmpeq_epi8(b, line_end)),
+                                             _mm256_or_si256(_mm256_cmpeq_epi8(c, line_end), _mm256_cmpeq_epi8(d, line_end)));
+        if (!_mm256_testz_si256(ends, ends))
+            break;
+        const __m256i ab = _mm256_add_epi64(_mm256_sad_epu8(_mm256_xor_si256(a, top_bits), zero), _mm256_sad_epu8(_mm256_xor_si256(b, top_bits), zero));
+        const __m256i cd = _mm256_add_epi64(_mm256_sad_epu8(_mm256_xor_si256(c, top_bits), zero), _mm256_sad_epu8(_mm256_xor_si256(d, top_bits), zero));
+        sums = _mm256_add_epi64(sums, _mm256_add_epi64(ab, cd));
+    }
+    const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    sum += _mm_cvtsi128_si64(halves) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)) - 128 * (p - start);
+    return sse2::sum_to_line_end(p, end, sum);
+}
+
+}  // namespace avx2
+#endif
+
 #ifdef KIT_WIDE_SIMD128
 // The SSE2 steps in WebAssembly's vector instructions, which have the same lanes in the same
 // byte order: a comparison's bitmask for the movemask, the dot product of 16-bit lanes for the
@@ -372,8 +422,15 @@ using sse2::count_line_ends;
 using sse2::number_length;
 using sse2::signed_byte_sum;
 using sse2::sixteen_digits;
-using sse2::sum_to_line_end;
 using sse2::value_before;
+#ifdef KIT_WIDE_AVX2
+inline const unsigned char* sum_to_line_end(const unsigned char* p, const unsigned char* end, std::int64_t& sum)
+{
+    return avx2::runs_here() ? avx2::sum_to_line_end(p, end, sum) : sse2::sum_to_line_end(p, end, sum);
+}
+#else
+using sse2::sum_to_line_end;
+#endif
 #elif defined(KIT_WIDE_SIMD128)
 using portable::sixteen_digits;
 using simd128::count_line_ends;

@@ -153,6 +153,7 @@ struct Form {
     std::int64_t (*count_line_ends)(const unsigned char*, const unsigned char*);
     std::int64_t (*signed_byte_sum)(const unsigned char*, std::size_t);
     const unsigned char* (*sum_to_line_end)(const unsigned char*, const unsigned char*, std::int64_t&);
+    bool runs_here = true;  // whether this machine runs it
 };
 
 const Form forms[] = {
@@ -161,6 +162,11 @@ const Form forms[] = {
 #ifdef KIT_WIDE_SSE2
     {"sse2", kit::wide::sse2::number_length, kit::wide::sse2::value_before, kit::wide::sse2::count_line_ends,
      kit::wide::sse2::signed_byte_sum, kit::wide::sse2::sum_to_line_end},
+#endif
+#ifdef KIT_WIDE_AVX2
+    // AVX2 has its own line sum alone; the rest is sse2's.
+    {"avx2", kit::wide::sse2::number_length, kit::wide::sse2::value_before, kit::wide::sse2::count_line_ends,
+     kit::wide::sse2::signed_byte_sum, kit::wide::avx2::sum_to_line_end, kit::wide::avx2::runs_here()},
 #endif
 #ifdef KIT_WIDE_SIMD128
     {"simd128", kit::wide::simd128::number_length, kit::wide::simd128::value_before, kit::wide::simd128::count_line_ends,
@@ -188,6 +194,8 @@ std::uint64_t plain_value(const unsigned char* end, int n)
 TEST(DigitWindow, NumberLengthWithEveryByteAtEveryPlace)
 {
     for (const Form& form : forms) {
+        if (!form.runs_here)
+            continue;
         SCOPED_TRACE(form.name);
         for (const char* around : {"9999999999999999", "0000000000000000", "-141592653589793", "+141592653589793"}) {
             for (int at = 0; at < 16; ++at) {
@@ -210,6 +218,8 @@ TEST(DigitWindow, NumberLengthWithEveryByteAtEveryPlace)
 TEST(DigitWindow, ValueOfEveryCountAfterEveryByte)
 {
     for (const Form& form : forms) {
+        if (!form.runs_here)
+            continue;
         SCOPED_TRACE(form.name);
         for (const char* digits : {"9999999999999999", "1000000000000000", "0000000000000001", "3141592653589793"}) {
             for (int n = 1; n <= 16; ++n) {
@@ -239,6 +249,8 @@ TEST(ManyBytes, LineEndsAndByteSumsOfEveryLength)
         bytes[0] = 0x80;  // the least signed byte
         bytes[1] = 0x7f;  // the largest
         for (const Form& form : forms) {
+            if (!form.runs_here)
+                continue;
             SCOPED_TRACE(form.name);
             const auto step = [](std::size_t n) -> std::size_t {
                 return n < 40 ? 1 : n % (255 * 16) < 40 || n % (255 * 64) < 80 ? 7
@@ -270,6 +282,8 @@ TEST(ManyBytes, SumToTheLineEndWithTheLineFeedAtEveryPlace)
     }
     bytes[0] = 0x7f;
     for (const Form& form : forms) {
+        if (!form.runs_here)
+            continue;
         SCOPED_TRACE(form.name);
         for (std::size_t at = 0; at <= bytes.size(); ++at) {  // at bytes.size(): no line feed
             std::vector<unsigned char> line = bytes;
@@ -300,6 +314,8 @@ TEST(ManyBytes, ByteSumsAtTheLanesLimits)
         const auto b = static_cast<unsigned char>(byte);
         const std::vector<unsigned char> bytes(70000, b);
         for (const Form& form : forms) {
+            if (!form.runs_here)
+                continue;
             const std::int64_t want = 70000 * std::int64_t{static_cast<signed char>(b)};
             EXPECT_EQ(form.signed_byte_sum(bytes.data(), bytes.size()), want) << form.name;
             std::int64_t sum = 0;

@@ -146,6 +146,8 @@ if(BUILD_TESTING)
   find_program(FIREFOX NAMES firefox-esr firefox)
   add_test(NAME web_wasi COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/wasi.test.mjs)
   add_test(NAME web_serve COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/serve.test.mjs)
+  # How the page reads lobtab's input and table: the legend's names, the CSV.
+  add_test(NAME web_table COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/table.test.mjs)
   add_test(NAME web_page COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/page.test.mjs)
   # The native lobtab of the release preset, where it is built, for the CSV's table.
   set(web_test_environment WEB_DIR=${out} PYTHON=${E2E_PYTHON} SCREENSHOTS=${CMAKE_BINARY_DIR}/web-test
@@ -153,7 +155,7 @@ if(BUILD_TESTING)
   if(CHROMIUM)
     list(APPEND web_test_environment CHROMIUM=${CHROMIUM})
   endif()
-  set_tests_properties(web_wasi web_page PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600)
+  set_tests_properties(web_wasi web_table web_page PROPERTIES ENVIRONMENT "${web_test_environment}" TIMEOUT 600)
   # The browser, its renderer and the programs' workers.
   set_tests_properties(web_page PROPERTIES PROCESSORS 3)
   # Where the page starts (konzole.html from a file) and where it says why it cannot.
@@ -174,5 +176,18 @@ if(BUILD_TESTING)
       set_tests_properties(web_${test}_firefox PROPERTIES
         ENVIRONMENT "${web_test_environment};BROWSER=firefox;FIREFOX=${FIREFOX}" TIMEOUT 600 PROCESSORS 3)
     endforeach()
+  endif()
+  # WebKit, where WebKitGTK's MiniBrowser, its WebDriver and Xvfb are installed (Debian:
+  # webkit2gtk-driver xvfb): the one file, the page at a desktop's and a phone's width, keys,
+  # and a run with the server gone, in a display of its own.
+  find_program(WEBKIT_DRIVER WebKitWebDriver)
+  find_program(XVFB Xvfb)
+  file(GLOB webkit_folders LIST_DIRECTORIES true /usr/lib/*/webkit2gtk-4.* /usr/libexec/webkit2gtk-4.*)
+  find_program(MINIBROWSER MiniBrowser PATHS ${webkit_folders})
+  if(WEBKIT_DRIVER AND XVFB AND MINIBROWSER)
+    add_test(NAME web_webkit COMMAND ${NODE} --test ${CMAKE_CURRENT_LIST_DIR}/test/webkit.test.mjs)
+    set_tests_properties(web_webkit PROPERTIES
+      ENVIRONMENT "${web_test_environment};WEBKIT_DRIVER=${WEBKIT_DRIVER};XVFB=${XVFB};MINIBROWSER=${MINIBROWSER}"
+      TIMEOUT 600 PROCESSORS 3)
   endif()
 endif()

@@ -194,11 +194,15 @@ function ended(status, text, why) {
 // stays in the terminal. keys, when given, are typed in a line each time the program waits for
 // one; held, when given, is text typed at once when it first waits, and what is typed until
 // then follows it (so that its echo comes after the prompt, as on a console).
+// It resolves to whether the program runs (its module loaded).
 async function start(name, { again = false, keys = [], held = null } = {}) {
     session?.worker?.terminate();
     showProgram(name);
-    clearRun(name, again);
-    const current = newSession(name, keys, held);
+    const follows = again && session !== null && session.name === name && !session.running;
+    clearRun(follows);
+    // Run again, what is typed while the module loads waits for the line that marks the new
+    // run, and comes after its prompt.
+    const current = newSession(name, keys, follows ? held ?? '' : held);
     session = current;
     // Each run of a program that is drawn adds its throw to the plot, named by what is typed.
     if (PROGRAMS[name].plot)
@@ -208,8 +212,14 @@ async function start(name, { again = false, keys = [], held = null } = {}) {
     delete document.body.dataset.status;
     setStatus('Program se načítá…');
     const module = await load(current);
-    if (module !== null)
-        run(current, module);
+    if (module === null)
+        return false;
+    // Run again, the program follows the run before, which has ended and is all shown; a try
+    // that did not load is no run, and marks none.
+    if (follows)
+        show(`${output.column() === 0 ? '' : '\n'}--- znovu ---\n`);
+    run(current, module);
+    return true;
 }
 
 // The page's parts that follow the program: its title and line, the menu, the plot beside
@@ -227,12 +237,9 @@ function showProgram(name) {
     showButtons(true);
 }
 
-// The terminal, before a run. Run again, the program follows the run before, which has ended
-// and is all shown.
-function clearRun(name, again) {
-    if (again && session !== null && session.name === name && !session.running)
-        show(`${output.column() === 0 ? '' : '\n'}--- znovu ---\n`);
-    else
+// The terminal, before a run; kept where the run follows the one before.
+function clearRun(follows) {
+    if (!follows)
         output.restart();
     lastWasMessage = false;
 }
@@ -282,10 +289,20 @@ async function load(current) {
         module = await files.module(current.name);
     } catch (error) {
         if (session === current)
-            ended(127, `Program se nepodařilo načíst (${error.message}); „Spustit znovu“ to zkusí znovu.`, 'program se nenačetl');
+            failed(`Program se nepodařilo načíst (${error.message}); „Spustit znovu“ to zkusí znovu.`, 'program se nenačetl');
         return null;
     }
     return session === current && current.running ? module : null;
+}
+
+// The program did not start: why, in red in the terminal, where the eye is (the status line
+// may be below the fold), and in the status line; status 127.
+function failed(text, why) {
+    const shown = `${output.column() === 0 ? '' : '\n'}${text}\n`;
+    show(MESSAGE_COLOUR);
+    show(shown, () => session.transcript.add(encoder.encode(shown)));
+    show(PLAIN);
+    ended(127, text, why);
 }
 
 // Runs the module in a worker: the first program runs already, started by the page's start;
@@ -298,9 +315,10 @@ function run(current, module) {
         if (session === current && current.running)
             answer(current, data);
     };
+    // A worker whose script did not come has no message.
     worker.onerror = (event) => {
         if (session === current && current.running)
-            ended(127, `Program se nepodařilo spustit: ${event.message}`, 'program se nespustil');
+            failed(`Program se nepodařilo spustit: ${event.message || 'worker.js se nepodařilo stáhnout (spojení se serverem selhalo?)'}`, 'program se nespustil');
     };
     if (early === null)
         worker.postMessage({ type: 'start', module });
@@ -324,15 +342,15 @@ function answer(current, data) {
     case 'output':
         showOutput(current, data.fd, data.bytes);
         break;
-    case 'waiting':
-        if (current.held !== null) {
-            const text = current.held;
-            current.held = null;
-            typeKeys(text);
-        } else if (current.keys.length > 0) {
+    case 'waiting': {
+        const held = current.held;
+        current.held = null;
+        if (held !== null && held !== '')
+            typeKeys(held);
+        else if (current.keys.length > 0)
             typeKeys(current.keys.shift());
-        }
         break;
+    }
     case 'exit':
         endOnceShown(current, data.status, `Program skončil, návratový kód ${data.status}.`, `program skončil zprávou, návratový kód ${data.status}`);
         break;
@@ -412,15 +430,20 @@ function typeKeys(text) {
     // A line handed over brings the terminal's last rows, where the program answers, and the
     // buttons under it into view: a terminal as tall as the screen starts below the page's
     // heading, its foot under the fold.
-    if (text.includes('\r'))
+    if (text.includes('\r')) {
         document.querySelector('.console').scrollIntoView({ block: 'nearest' });
+        field.value = '';  // the hidden field holds the line being typed
+        fieldBefore = '';
+    }
     if (document.body.dataset.state === 'ended') {
         if (text === '\x03' || text === '\x04') {
             note('Program už skončil, Ctrl+C ani Ctrl+D nic nedělají; co napíšete, ho spustí znovu.');
             return;
         }
-        start(session.name, { again: true, held: text });
-        note('Program běží znovu: předchozí běh zůstal v terminálu výše, stáhnout a kopírovat lze už jen nový.');
+        start(session.name, { again: true, held: text }).then((runs) => {
+            if (runs)
+                note('Program běží znovu: předchozí běh zůstal v terminálu výše, stáhnout a kopírovat lze už jen nový.');
+        });
     } else if (session.held !== null) {
         session.held += text;
     } else if (session.running) {
@@ -429,18 +452,46 @@ function typeKeys(text) {
 }
 term.onData(typeKeys);
 
-// Text that comes without keys and without a composition (a phone keyboard's suggestion,
-// dictation): the terminal in its screen-reader mode does not take it, so it is typed here,
-// unless a key is down (then the terminal takes what the key makes).
+// Text that comes without keys and without a composition (a phone keyboard's suggestion or
+// correction, dictation, an input method replacing a word): the terminal in its screen-reader
+// mode does not take it, so it is typed here, unless a key is down (then the terminal takes
+// what the key makes). The terminal's hidden field keeps the line being typed, as the terminal
+// keeps it while a composition lasts, so that a correction that selects text before the caret
+// and replaces it replaces it in the line: what the field lost is erased, what it gained is
+// typed, and a line break in it (dictation sends one as an input of its own) is Enter.
+const field = term.textarea;
 let keyDown = false;
-term.textarea.addEventListener('keydown', () => { keyDown = true; }, { capture: true });
-for (const up of ['keyup', 'blur'])  // a key let go elsewhere sends no keyup here
-    term.textarea.addEventListener(up, () => { keyDown = false; }, { capture: true });
-term.textarea.addEventListener('input', (event) => {
-    if (event.inputType === 'insertText' && event.data && !event.isComposing && !keyDown) {
-        term.textarea.value = '';
-        typeKeys(event.data);
+let fieldBefore = '';
+// What the field held before an input: from its beforeinput, where one comes (a script's
+// execCommand sends none), else as the last input or key left it.
+const remember = () => { fieldBefore = field.value; };
+field.addEventListener('keydown', () => { keyDown = true; }, { capture: true });
+for (const up of ['keyup', 'blur']) {  // a key let go elsewhere sends no keyup here
+    field.addEventListener(up, () => {
+        keyDown = false;
+        remember();
+    }, { capture: true });
+}
+field.addEventListener('beforeinput', remember, { capture: true });
+field.addEventListener('input', (event) => {
+    // A paste is the terminal's, and a composition its own until it ends.
+    if (event.isComposing || keyDown || event.inputType === 'insertFromPaste' || event.inputType === 'insertCompositionText') {
+        remember();
+        return;
     }
+    const now = field.value;
+    let same = 0;
+    while (same < fieldBefore.length && same < now.length && fieldBefore[same] === now[same])
+        same++;
+    if (same > 0 && /[\ud800-\udbff]/.test(fieldBefore[same - 1]))
+        same--;  // not between the halves of a character
+    const keys = '\x7f'.repeat([...fieldBefore.slice(same)].length) + now.slice(same).replace(/\r\n?|\n/g, '\r');
+    if (keys !== '')
+        typeKeys(keys);
+    const lineEnd = now.search(/[\r\n][^\r\n]*$/);
+    if (lineEnd >= 0)
+        field.value = now.slice(lineEnd + 1);
+    remember();
 }, { capture: true });
 
 // Keys the page takes before the terminal: Shift+Tab leaves the terminal for the first button
@@ -599,6 +650,7 @@ function chosen() {
     } catch {
         return { program, problem: 'vstup není správně zakódovaný (znak % má mít za sebou dvě šestnáctkové číslice)' };
     }
+    text = text.replace(/\r\n?/g, '\n');  // as a paste takes them
     if (!text.endsWith('\n'))
         text += '\n';
     return { program, keys: text.slice(0, -1).split('\n').map((line) => `${line}\r`) };

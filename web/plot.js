@@ -383,9 +383,19 @@ export class Trajectory {
         this.drawnAt = performance.now();
         const svg = this.svg;
         svg.replaceChildren();
-        this.caption.textContent = this.captionText();
-        svg.setAttribute('aria-label', this.description());
         const drawn = this.drawn();
+        // Each throw's name on one line ("m/s" is no place to break).
+        const names = [...new Set(drawn.map((t) => t.name))].map((n) => n.replace(/[.*+?^${}()|[\]\\/]/g, '\\$&'));
+        const parts = names.length === 0 ? [this.captionText()] : this.captionText().split(new RegExp(`(${names.join('|')})`));
+        this.caption.replaceChildren(...parts.map((part, i) => {
+            if (i % 2 === 0)
+                return part;
+            const name = document.createElement('span');
+            name.className = 'throw-name';
+            name.textContent = part;
+            return name;
+        }));
+        svg.setAttribute('aria-label', this.description());
         if (drawn.length === 0) {
             svg.style.height = '';
             svg.removeAttribute('viewBox');
@@ -473,8 +483,12 @@ export class Trajectory {
         const copies = [copy, ...copy.querySelectorAll('*')];
         shown.forEach((e, i) => {
             const style = getComputedStyle(e);
-            for (const property of PAINTED[e.localName] ?? [])
-                copies[i].setAttribute(property, style.getPropertyValue(property));
+            // Lengths as plain numbers ("10 5", not "10px, 5px"), as every SVG reader takes them.
+            for (const property of PAINTED[e.localName] ?? []) {
+                const value = style.getPropertyValue(property);
+                copies[i].setAttribute(property, /^stroke-(width|dasharray)$/.test(property)
+                    ? value.replace(/px/g, '').replace(/,\s*/g, ' ') : value);
+            }
             copies[i].removeAttribute('class');
         });
         const [, , width, height] = copy.getAttribute('viewBox').split(' ');

@@ -1,9 +1,12 @@
 /* The plain loop that finds the integers of posloupnost's input and sums them, as one would
-   write it to be quick in scalar C: blocks read whole, each number an optional minus sign and
-   a run of digits read in a tight loop, the part of a number cut by the end of a block moved
-   to the front of the next. No checks (of size, of the ending pair of zeros, of what lies
-   between the numbers) and no line numbers: the work that any reader of the sequence does,
-   for posloupnost to be measured against. */
+   write it to be quick in scalar C: blocks read whole, the separators between numbers skipped,
+   each number an optional minus sign and a run of digits read in a tight loop, its sign
+   applied without a branch (the signs of a random sequence cannot be predicted), and the part
+   of a number cut by the end of a block moved to the front of the next. No checks (of size, of
+   the ending pair of zeros, of what lies between the numbers) and no line numbers: the work
+   that any reader of the sequence does, for posloupnost to be measured against. It takes
+   numbers apart by white space alone, as bench/generate writes them; other bytes between
+   them would stop it for good. */
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -20,33 +23,30 @@ int main(void)
         const ssize_t n = read(0, block + kept, block_size - kept);
         const int at_end = n <= 0;
         const size_t size = kept + (n > 0 ? (size_t)n : 0);
-        /* Numbers are read up to the last byte that cannot be inside one, which stops the
-           digit loop: the rest waits for the next block. */
+        /* Numbers are read up to the last byte that cannot be inside one: the rest waits for
+           the next block. */
         size_t last = size;
         if (!at_end)
             while (last > 0 && (block[last - 1] == '-' || block[last - 1] - (unsigned)'0' < 10))
                 --last;
         const unsigned char saved = block[last];
-        block[last] = 0; /* stops the digit loop at the end of the whole input */
+        block[last] = 0; /* stops the digit loop, and the separator loop, at the end */
         const unsigned char *p = block, *const end = block + last;
-        while (p < end) {
-            if (*p != '-' && *p - (unsigned)'0' >= 10) {
+        for (;;) {
+            while (*p - 1u < ' ') /* white space, and no further than the 0 at the end */
                 ++p;
-                continue;
-            }
-            const int negative = *p == '-';
+            if (p >= end)
+                break;
+            const int64_t negative = *p == '-';
             p += negative;
-            int64_t value = 0;
+            uint64_t value = 0;
             unsigned digit;
-            const unsigned char* const start = p;
             while ((digit = *p - (unsigned)'0') < 10) {
                 value = value * 10 + digit;
                 ++p;
             }
-            if (p != start) {
-                sum += negative ? -value : value;
-                ++count;
-            }
+            sum += ((int64_t)value ^ -negative) + negative;
+            ++count;
         }
         block[last] = saved;
         if (at_end)

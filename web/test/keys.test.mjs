@@ -175,6 +175,45 @@ describe('text without keys, keys before the program, the way out', () => {
         await page.close();
     });
 
+    // Text inserted as an input method or dictation inserts it: Chromium's Input.insertText
+    // (which sends a line break as an input of its own); Firefox's driver has no such input,
+    // and the nearest is the browser's own insertion of text into the field.
+    const insert = async (page, text) => {
+        if (FIREFOX)
+            return page.evaluate((t) => document.execCommand('insertText', false, t), text);
+        const cdp = await page.createCDPSession();
+        await cdp.send('Input.insertText', { text });
+        await cdp.detach();
+    };
+
+    test('dictation of a line, its line break included: the line is handed over', async () => {
+        const page = await session.page('numfold');
+        await prompted(page, 'Zadejte cislo:');
+        await insert(page, 'čtyři\n');
+        assert.equal((await ended(page)).status, 0);
+        assert.ok((await download(session, page)).bytes.equals(expected('numfold', 'čtyři\n')));
+        assert.equal((await screen(page))[0], 'Zadejte cislo:čtyři');
+        await page.close();
+    });
+
+    test('a correction that selects the text before the caret and replaces it: the line has the replacement', async () => {
+        const page = await session.page('numfold');
+        await prompted(page, 'Zadejte cislo:');
+        await insert(page, '1');
+        await insert(page, '23');
+        // As an input method selects the word it corrects, outside a composition.
+        await page.evaluate(() => {
+            const field = document.activeElement;
+            field.setSelectionRange(field.value.length - 2, field.value.length);
+        });
+        await insert(page, '45');
+        await page.keyboard.press('Enter');
+        assert.equal((await ended(page)).status, 0);
+        assert.ok((await download(session, page)).bytes.equals(expected('numfold', '145\n')));
+        assert.equal((await screen(page))[0], 'Zadejte cislo:145');
+        await page.close();
+    });
+
     test('keys typed while the program loads are echoed and kept for it', async () => {
         // Once the test says so, a module's compilation on the page's thread (that of a program
         // chosen in the menu) waits until the test lets it go on.

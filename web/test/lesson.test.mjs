@@ -102,6 +102,16 @@ describe('"Zdrojový kód"', () => {
         });
     }
 
+    for (const viewport of [{ width: 320, height: 640 }, { width: 341, height: 192, deviceScaleFactor: 4 }]) {
+        test(`${viewport.width} px${viewport.deviceScaleFactor ? ' at 400% zoom' : ''}: the source open, no sideways scroll`, async () => {
+            const page = await session.page('posloupnost', { viewport });
+            await page.click('#source-toggle');
+            const layout = await page.evaluate(() => ({ innerWidth, scrollWidth: document.documentElement.scrollWidth }));
+            assert.ok(layout.scrollWidth <= layout.innerWidth, JSON.stringify(layout));
+            await page.close();
+        });
+    }
+
     test('the one-file page from a file: each program\'s source, following the program chosen', async () => {
         const page = await session.open(`${pathToFileURL(join(WEB_DIR, '..', 'konzole.html'))}#lobtab`);
         await page.waitForFunction(() => document.body.dataset.state === 'running');
@@ -207,6 +217,7 @@ describe('the table and the plot saved', () => {
                 legend: [...doc.querySelectorAll('text')].map((e) => e.textContent),
                 classes: doc.querySelectorAll('[class]').length,
                 strokes: [...doc.querySelectorAll('polyline')].map((p) => p.getAttribute('stroke')),
+                dashes: [...doc.querySelectorAll('polyline')].map((p) => p.getAttribute('stroke-dasharray')),
             };
         }, text);
         assert.equal(image.error, false);
@@ -214,7 +225,9 @@ describe('the table and the plot saved', () => {
         assert.equal(image.classes, 0);
         for (const name of ['45°, 10 m/s', '30°, 10 m/s', 'vzdálenost [m]', 'výška [m]'])
             assert.ok(image.legend.includes(name), `${name}: ${image.legend}`);
-        assert.ok(image.strokes.every((s) => /^rgb\(/.test(s)), image.strokes);
+        assert.ok(image.strokes.every((s) => /^rgb\(\d+, \d+, \d+\)$/.test(s)), image.strokes);
+        // The second throw's dash, in plain numbers.
+        assert.match(image.dashes[1], /^\d+( \d+)+$/);
         await page.close();
     });
 });

@@ -23,8 +23,10 @@ before(async () => {
 });
 after(async () => {
     // No request left the server's origin: no CDN, no font, nothing from elsewhere.
-    // (data: addresses, such as the page's empty icon, are no requests.)
-    const elsewhere = session.requests.filter((url) => !url.startsWith(`${session.origin}/`) && !url.startsWith('data:'));
+    // (data: addresses, such as the page's empty icon, are no requests, nor are the page's own
+    // blobs, such as the worker's script it keeps.)
+    const elsewhere = session.requests.filter((url) => !url.startsWith(`${session.origin}/`) && !url.startsWith('data:')
+        && !url.startsWith(`blob:${session.origin}/`));
     await session.close();
     assert.deepEqual(elsewhere, []);
 });

@@ -12,6 +12,7 @@ import { mkdirSync } from 'node:fs';
 import { createServer, request as httpRequest } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { start as startServer } from '../serve.mjs';
 import { WEB_DIR, control, czechDigits, download, ended, expected, openBrowser, prompted, screen, typeLine } from './browser.mjs';
 
 const SCREENSHOTS = process.env.SCREENSHOTS ?? join(WEB_DIR, '..', 'web-test');
@@ -481,6 +482,17 @@ describe('links that type the input', () => {
         await page.close();
     });
 
+    // A line end written as a paste writes it (CR LF, or CR alone) is one Enter, as in a paste.
+    for (const input of ['45%0D%0A10', '45%0D10%0D%0A']) {
+        test(`#lobtab?vstup=${input}: each CR LF or CR is one line end`, async () => {
+            const page = await session.page(`lobtab?vstup=${input}`, { state: 'ended' });
+            assert.equal((await ended(page)).status, 0);
+            assert.ok((await download(session, page)).bytes.equals(expected('lobtab', '45\n10\n')));
+            assert.deepEqual((await screen(page)).slice(0, 2), ['Zadej uhel hodu:45', 'Zadej pocatecni rychlost.10']);
+            await page.close();
+        });
+    }
+
     test('numfold: a control character taken as it is (Ctrl+V Ctrl+U) is typed as it was when run again', async () => {
         const page = await session.page('numfold?vstup=1%16%152', { state: 'ended' });
         const want = expected('numfold', '1\x152\n');
@@ -513,21 +525,37 @@ describe('links that type the input', () => {
     }
 });
 
-test('a module that fails to load says so, and "Spustit znovu" fetches it again', async () => {
-    // The failure comes from the server, in front of the page's own: the module may be asked
-    // for by the page or by the worker it starts at once, and a browser's interception of
-    // requests does not reliably see a worker's. Every fetch of the module fails until the
-    // page has said so (the page may ask twice at its start: once early, and again when the
-    // program starts).
-    let failing = true, failed = 0, fetched = 0;
+// Where the terminal shows the rows that hold text: each row's top and bottom in the window,
+// and the window's size.
+function rowsShowing(page, text) {
+    return page.evaluate((t) => {
+        const term = window.konzole.term;
+        const buffer = term.buffer.active;
+        const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+        const height = box.height / term.rows;
+        const rows = [];
+        for (let i = 0; i < buffer.length; i++) {
+            const line = buffer.getLine(i);
+            const start = !line.isWrapped && line.translateToString(true).includes(t);
+            if (start || (rows.length > 0 && line.isWrapped && rows[rows.length - 1].index === i - 1)) {
+                const top = box.top + (i - buffer.viewportY) * height;
+                rows.push({ index: i, top, bottom: top + height });
+            }
+        }
+        return { rows, left: box.left, right: box.right, width: innerWidth, height: innerHeight };
+    }, text);
+}
+
+// A server in front of the page's own (session.origin) whose answers for numfold.wasm are 500
+// while front.failing is set; front.fetched counts those passed on.
+async function failingFront() {
     const front = createServer((request, response) => {
         if (request.url.split('?')[0] === '/numfold.wasm') {
-            if (failing) {
-                failed++;
+            if (front.failing) {
                 response.writeHead(500, { 'Content-Type': 'text/plain' });
                 return response.end('nic');
             }
-            fetched++;
+            front.fetched++;
         }
         const behind = httpRequest(`${session.origin}${request.url}`, { method: request.method, headers: request.headers },
             (answer) => {
@@ -537,23 +565,97 @@ test('a module that fails to load says so, and "Spustit znovu" fetches it again'
         behind.on('error', () => response.destroy());
         request.pipe(behind);
     });
+    Object.assign(front, { failing: true, fetched: 0 });
     await new Promise((done) => front.listen(0, '127.0.0.1', done));
+    return front;
+}
+
+// The failure comes from a server in front of the page's: the module may be asked for by the
+// page or by the worker it starts at once, and a browser's interception of requests does not
+// reliably see a worker's. Every fetch of the module fails until the test lets it through.
+for (const size of SIZES.filter((s) => s.name === '1366x768' || s.name === 'phone')) {
+    test(`a module that fails to load (${size.name}): said in the terminal in view; typed after, tried again; one --- znovu --- once it loads`, async () => {
+        const front = await failingFront();
+        try {
+            const page = await session.open(`http://127.0.0.1:${front.address().port}/index.html#numfold`, { viewport: size.viewport });
+            const status = await ended(page);
+            assert.equal(status.status, 127);
+            assert.match(status.text, /^Program se nepodařilo načíst \(numfold\.wasm: server odpověděl 500/);
+            const shown = await rowsShowing(page, 'Program se nepodařilo');
+            assert.ok(shown.rows.length > 0, `not in the terminal: ${await screen(page)}`);
+            for (const row of shown.rows)
+                assert.ok(row.top >= 0 && row.bottom <= shown.height, `row ${row.index} at ${row.top}-${row.bottom} of ${shown.height}`);
+            assert.ok(shown.left >= 0 && shown.right <= shown.width, `${shown.left}-${shown.right} of ${shown.width}`);
+            await page.screenshot({ path: join(SCREENSHOTS, `unloadable-${size.name}-${BROWSER}.png`) });
+            // A key typed after the failure: tried again, and it fails again; nothing says it runs.
+            await page.keyboard.type('1');
+            await page.waitForFunction(() => document.body.dataset.runs === '2' && document.body.dataset.state === 'ended');
+            assert.doesNotMatch(await page.$eval('#notice', (e) => e.textContent), /běží/);
+            front.failing = false;
+            await typeLine(page, '987');
+            await page.waitForFunction(() => document.body.dataset.runs === '3' && document.body.dataset.state === 'ended');
+            assert.equal((await ended(page)).status, 0);
+            assert.match(await page.$eval('#notice', (e) => e.textContent), /^Program běží znovu/);
+            assert.ok((await download(session, page)).bytes.equals(expected('numfold', '987\n')));
+            assert.equal(front.fetched, 1);
+            const rows = await screen(page);
+            assert.equal(rows.filter((r) => r === '--- znovu ---').length, 1, rows.join('\n'));
+            await page.close();
+        } finally {
+            front.close();
+        }
+    });
+}
+
+test('a module that fails to load: "Spustit znovu" fetches it again', async () => {
+    const front = await failingFront();
     try {
         const page = await session.open(`http://127.0.0.1:${front.address().port}/index.html#numfold`);
-        await page.waitForFunction(() => document.body.dataset.state === 'ended');
-        const status = await ended(page);
-        assert.equal(status.status, 127);
-        assert.match(status.text, /^Program se nepodařilo načíst \(numfold\.wasm: server odpověděl 500/);
-        assert.ok(failed >= 1);
-        failing = false;
+        assert.equal((await ended(page)).status, 127);
+        front.failing = false;
         await page.click('#rerun');
         await prompted(page, 'Zadejte cislo:');
         await typeLine(page, '987');
         assert.equal((await ended(page)).status, 0);
         assert.ok((await download(session, page)).bytes.equals(expected('numfold', '987\n')));
-        assert.equal(fetched, 1);
+        assert.equal(front.fetched, 1);
         await page.close();
     } finally {
         front.close();
+    }
+});
+
+test('the server gone after a run: the page runs its program again; one never loaded says the connection failed', async () => {
+    const server = await startServer(WEB_DIR, 0);
+    let open = true;
+    const stop = () => {
+        if (open) {
+            server.close();
+            server.closeAllConnections();
+            open = false;
+        }
+    };
+    try {
+        const page = await session.open(`http://127.0.0.1:${server.address().port}/index.html#lobtab`);
+        await throwAt(page, '45', '10');
+        assert.equal((await ended(page)).status, 0);
+        stop();
+        await page.click('#rerun');
+        await Promise.race([prompted(page, 'Zadej uhel hodu:'), page.waitForFunction(() => document.body.dataset.state === 'ended')]);
+        assert.equal(await page.evaluate(() => document.body.dataset.state), 'running', await page.$eval('#status', (e) => e.textContent));
+        await throwAt(page, '45', '10');
+        await page.waitForFunction(() => document.body.dataset.runs === '2' && document.body.dataset.state === 'ended');
+        const again = await ended(page);
+        assert.equal(again.status, 0, again.text);
+        assert.ok((await download(session, page)).bytes.equals(expected('lobtab', '45\n10\n')));
+        await page.evaluate(() => { location.hash = 'numfold'; });
+        await page.waitForFunction(() => document.body.dataset.runs === '3' && document.body.dataset.state === 'ended');
+        const never = await ended(page);
+        assert.equal(never.status, 127);
+        assert.match(never.text, /^Program se nepodařilo načíst \(numfold\.wasm: spojení se serverem selhalo\)/);
+        assert.doesNotMatch((await screen(page)).join('\n') + never.text, /undefined/);
+        await page.close();
+    } finally {
+        stop();
     }
 });
