@@ -289,9 +289,19 @@ export class Trajectory {
     draw() {
         const svg = this.svg;
         svg.replaceChildren();
-        this.caption.textContent = this.captionText();
-        svg.setAttribute('aria-label', this.description());
         const drawn = this.drawn();
+        // Each throw's name on one line ("m/s" is no place to break).
+        const names = [...new Set(drawn.map((t) => t.name))].map((n) => n.replace(/[.*+?^${}()|[\]\\/]/g, '\\$&'));
+        const parts = names.length === 0 ? [this.captionText()] : this.captionText().split(new RegExp(`(${names.join('|')})`));
+        this.caption.replaceChildren(...parts.map((part, i) => {
+            if (i % 2 === 0)
+                return part;
+            const name = document.createElement('span');
+            name.className = 'throw-name';
+            name.textContent = part;
+            return name;
+        }));
+        svg.setAttribute('aria-label', this.description());
         if (drawn.length === 0) {
             svg.style.height = '';
             svg.removeAttribute('viewBox');
