@@ -1,10 +1,12 @@
-// The page's speed on a long table: lobtab 45 27750 (about 40,000 rows, 2.4 MB), from the
-// Enter that hands over the speed to the last row shown (the terminal's render after the
-// write callback of the last byte) and drawn, against the floor: a second terminal of the
-// same size and options given the same bytes in one write, until its render. Runs
-// alternate, ROUNDS of each (default 9); the medians, their ratio and its spread (the ratios
-// of the rounds) are printed, with where the page's time goes. Target: at most 1.0 times the
-// floor. Then a million rows (lobtab 45 693750, 990,676 rows, 60 MB) against today's page
+// The page's speed on a long table: lobtab 45 27750 (about 40,000 rows, 2.4 MB) and 45 693750
+// (990,676 rows, 60 MB), from the Enter that hands over the speed to the last row shown (the
+// terminal's render after the write callback of the last byte) and drawn, against the floor:
+// a second terminal of the same size and options given in one write what the page gives its
+// own, the lines it keeps (its screen and its scrollback) after a line end that stands in for
+// the rest, until its render. The page takes in every byte besides, for the download and the
+// plot, which the floor does not. Runs alternate, ROUNDS of each (default 9); the medians,
+// their ratio and its spread (the ratios of the rounds) are printed, with where the page's
+// time goes. Target: at most 1.5 times the floor. Then the million rows against today's page
 // (--today), target at most 0.6 times its time; one pasted line of 16 MiB into numfold, its
 // time and the page's memory; and the first prompt (below).
 //
@@ -101,15 +103,23 @@ async function pageRun(page, speed = '27750') {
     return page.evaluate(() => window.result);
 }
 
-// One run of the floor: the same bytes, one write, a terminal of the same size and options.
+// One run of the floor: one write to a terminal of the same size and options of what the
+// page gives its own, the output's last lines that the terminal keeps, after a line end.
 async function floorRun() {
     return page.evaluate(async () => {
         const { Terminal } = await import('./vendor/xterm/xterm.js');
-        const bytes = new Uint8Array(await new Blob(window.floorBytes).arrayBuffer());
+        const main = window.konzole.term;
+        const all = new Uint8Array(await new Blob(window.floorBytes).arrayBuffer());
+        const kept = main.rows + main.options.scrollback;
+        let at = all.length;
+        for (let ends = 0; at > 0; at--) {
+            if (all[at - 1] === 10 && ++ends > kept)
+                break;
+        }
+        const bytes = all.subarray(Math.max(0, at - 1));
         const host = document.createElement('div');
         host.style.cssText = 'position:absolute;left:0;top:0;background:#1d1f21';
         document.body.appendChild(host);
-        const main = window.konzole.term;
         const term = new Terminal({ ...main.options, cols: main.cols, rows: main.rows });
         term.open(host);
         await new Promise((r) => requestAnimationFrame(r));
@@ -126,28 +136,29 @@ async function floorRun() {
     });
 }
 
-const pages = [], floors = [];
-for (let i = 0; i < ROUNDS; i++) {
-    pages.push(await pageRun(page));
-    if (i === 0) {
-        // The floor's bytes: what the program wrote to the terminal, as the download has it.
-        await page.evaluate(() => { window.floorBytes = window.konzole.output().chunks; });
+for (const speed of ['27750', '693750']) {
+    const pages = [], floors = [];
+    for (let i = 0; i < ROUNDS; i++) {
+        pages.push(await pageRun(page, speed));
+        if (i === 0) {
+            // The floor's bytes: what the program wrote to the terminal, as the download has it.
+            await page.evaluate(() => { window.floorBytes = window.konzole.output().chunks; });
+        }
+        floors.push(await floorRun());
     }
-    floors.push(await floorRun());
+    const part = (key) => median(pages.map((p) => p[key])).toFixed(0);
+    const total = median(pages.map((p) => p.total));
+    const floor = median(floors);
+    console.log(`lobtab 45 ${speed} in the page, medians of ${ROUNDS} alternating runs (ms):`);
+    console.log(`  page, Enter to last row shown and drawn: ${total.toFixed(0)}`);
+    console.log(`    the program's exit message arrives:   ${part('program')}`);
+    console.log(`    its last output arrives:              ${part('lastOutput')}`);
+    console.log(`    the last byte's write callback:       ${part('written')}`);
+    console.log(`    the plot (parsing and drawing):       ${part('plot')}`);
+    console.log(`  floor, one write of the lines kept:     ${floor.toFixed(0)}`);
+    console.log(`  ratio: ${(total / floor).toFixed(2)}, rounds ${spread(pages.map((p, i) => p.total / floors[i]))} (target: at most 1.5)`);
+    met &&= total / floor <= 1.5;
 }
-
-const part = (key) => median(pages.map((p) => p[key])).toFixed(0);
-const total = median(pages.map((p) => p.total));
-const floor = median(floors);
-console.log(`lobtab 45 27750 in the page, medians of ${ROUNDS} alternating runs (ms):`);
-console.log(`  page, Enter to last row shown and drawn: ${total.toFixed(0)}`);
-console.log(`    the program's exit message arrives:   ${part('program')}`);
-console.log(`    its last output arrives:              ${part('lastOutput')}`);
-console.log(`    the last byte's write callback:       ${part('written')}`);
-console.log(`    the plot (parsing and drawing):       ${part('plot')}`);
-console.log(`  floor, one write to a terminal:         ${floor.toFixed(0)}`);
-console.log(`  ratio: ${(total / floor).toFixed(2)}, rounds ${spread(pages.map((p, i) => p.total / floors[i]))} (target: at most 1.0)`);
-met &&= total / floor <= 1.0;
 
 // --- A million rows, the page against today's page, in alternating rounds.
 if (TODAY !== null) {
@@ -325,6 +336,6 @@ async function firstPrompt() {
     return met;
 }
 
-met &&= await firstPrompt();
+met = (await firstPrompt()) && met;  // run whatever came before
 if (JUDGE && !met)
     process.exitCode = 1;
