@@ -112,18 +112,18 @@ async function pageRun(page, speed = '27750') {
     return page.evaluate(() => window.result);
 }
 
-// The lines the page's terminal keeps of output (its screen and its scrollback): the bytes
-// after the line end that comes kept + 1 line ends before the end, which is what the page
-// hands the terminal of a table longer than that (web/terminal_output.js), and so the floor's
-// bytes. Set in the page as window.floorBytes.
+// What the page gives its terminal of a table longer than the terminal keeps
+// (web/terminal_output.js): the lines it keeps (its screen and its scrollback), after a line
+// end that stands in for the rest; from the line end that comes kept + 1 line ends before the
+// output's end. The floor's bytes, set in the page as window.floorBytes.
 function keepLast(page) {
     return page.evaluate(async () => {
         const bytes = new Uint8Array(await window.konzole.output().blob().arrayBuffer());
         const term = window.konzole.term;
         let at = bytes.length;
-        for (let n = 0; n <= term.rows + term.options.scrollback && at >= 0; n++)
+        for (let n = 0; n <= term.rows + term.options.scrollback && at > 0; n++)
             at = bytes.lastIndexOf(10, at - 1);
-        window.floorBytes = bytes.subarray(at + 1);
+        window.floorBytes = bytes.subarray(Math.max(0, at));
         return { all: bytes.length, kept: window.floorBytes.length };
     });
 }
@@ -421,6 +421,6 @@ async function firstPrompt() {
 }
 
 if (part('prompt'))
-    met &&= await firstPrompt();
+    met = (await firstPrompt()) && met;  // measured whatever came before
 if (JUDGE && !met)
     process.exitCode = 1;

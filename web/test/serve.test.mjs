@@ -10,7 +10,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
@@ -98,6 +98,7 @@ test('started wrongly: one line of what is wrong, no stack trace, status 2', () 
     for (const [args, names] of [
         [[join(top, 'nowhere')], 'nowhere'],
         [[file], 'note.txt'],  // a file, not served as the folder
+        [[top], basename(top)],  // a folder with no page in it (a home folder), not served
         [[folder, '99999'], '99999'],
         [[folder, 'abc'], 'abc'],
         [[folder, '80.5'], '80.5'],
