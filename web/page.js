@@ -444,7 +444,7 @@ function typeKeys(text) {
             if (runs)
                 note('Program běží znovu: předchozí běh zůstal v terminálu výše, stáhnout a kopírovat lze už jen nový.');
         });
-    } else if (session.held !== null) {
+    } else if (session.held !== null && !/[\x03\x1c]/.test(text)) {  // Ctrl+C and Ctrl+\ stop at once
         session.held += text;
     } else if (session.running) {
         session.discipline.feed(text);

@@ -281,7 +281,10 @@ async function main(args) {
     try {
         server = await listen(folder, port, host);
     } catch (error) {
-        const digits = /^[0-9]+$/.test(given ?? '') ? ` (port se píše až za složku: node serve.mjs SLOŽKA ${given})` : '';
+        // A port typed where the folder goes: the command with the folder it would have taken.
+        const page = defaultFolder(here);
+        const pageWord = page === null ? 'SLOŽKA' : page === resolve('.') ? '.' : `"${page}"`;
+        const digits = /^[0-9]+$/.test(given ?? '') ? ` (port se píše až za složku: node serve.mjs ${pageWord} ${given})` : '';
         switch (error.code) {
         case 'ENOENT':
             fail(`složka „${folder}“ neexistuje${digits}: zadejte složku stránky, tu, kde je index.html`);

@@ -166,6 +166,10 @@ test('no folder given: its own where the page is beside it, else the build folde
             child.kill();
         }
     }
+    // A port alone, where the folder goes, in the zip's folder: the line says how, with "." for it.
+    const lone = spawnSync(process.execPath, [join(zip, 'serve.mjs'), '8000'], { cwd: zip, encoding: 'utf8', timeout: 60000 });
+    assert.equal(lone.status, 2);
+    assert.ok(lone.stderr.includes('(port se píše až za složku: node serve.mjs . 8000)'), lone.stderr);
     rmSync(join(tree, 'build-dist'), { recursive: true });
     const run = spawnSync(process.execPath, [join(tree, 'web', 'serve.mjs')], { encoding: 'utf8', timeout: 60000 });
     assert.equal(run.status, 1);
