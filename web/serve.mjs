@@ -9,8 +9,8 @@
 // 127.0.0.1 (this computer alone); --host 0.0.0.0 serves every network the computer is on. It
 // prints the page's address on its first line, and where it listens on every network, the
 // addresses of this computer that another device in the room can open. A mistake in what it
-// is given (a folder that is not there, a port that is no port, an address not of this
-// computer) is one line saying what to do, status 2.
+// is given (a folder that is not there or holds no page, a port that is no port, an address
+// not of this computer) is one line saying what to do, status 2.
 //
 // What it sends is compressed where the browser takes it (brotli, else gzip; a file up to
 // KEPT_SIZE compressed once for its content and kept), with validators (an ETag of the content,
