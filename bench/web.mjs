@@ -304,11 +304,11 @@ await session.close();
 // first prompt in the terminal's buffer, on loopback and over an emulated link of 100 ms
 // latency and 10 Mbit/s each way (Chromium's network conditions), the page served by
 // web/serve.mjs (compressed) and, with --today, today's page served as today's serve.mjs
-// served it (each file as it is), in alternating rounds. Targets: at most 120 ms on
-// loopback, 0.8 s over the link.
+// served it (each file as it is), in alternating rounds. Targets, judged by the median (the
+// rounds' spread printed beside it): at most 100 ms on loopback, 400 ms over the link.
 
 const LINK = { offline: false, latency: 100, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 };
-const FIRST_PROMPT_TARGETS = { loopback: 120, link: 800 };
+const FIRST_PROMPT_TARGETS = { loopback: 100, link: 400 };
 
 // Today's server: every file of the folder as it is, with its type, nothing more.
 async function plainServer(folder) {

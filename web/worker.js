@@ -130,11 +130,12 @@ async function run(module) {
     if (!(module instanceof WebAssembly.Module)) {
         try {
             if (typeof module === 'string') {
+                const file = module.slice(module.lastIndexOf('/') + 1);  // named by its address
                 const response = await fetch(module).catch(() => {
-                    throw new Error(`${module}: spojení se serverem selhalo`);
+                    throw new Error(`${file}: spojení se serverem selhalo`);
                 });
                 if (!response.ok)
-                    throw new Error(`${module}: server odpověděl ${response.status} ${response.statusText}`.trimEnd());
+                    throw new Error(`${file}: server odpověděl ${response.status} ${response.statusText}`.trimEnd());
                 module = await response.arrayBuffer();
             }
             module = await WebAssembly.compile(module);
