@@ -333,6 +333,11 @@ function run(current, module) {
 // A message of the run's worker: output, the program waiting for a line, its end.
 function answer(current, data) {
     timing[data.type] = performance.now();
+    // The terminal waits for the rest of a stream, and is handed it once the stream pauses.
+    if (data.type === 'output' && data.more)
+        output.hold();
+    else
+        output.release();
     switch (data.type) {
     case 'output':
         showOutput(current, data.fd, data.bytes);
