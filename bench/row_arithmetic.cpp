@@ -19,8 +19,6 @@
 
 namespace {
 
-const double dt = 0.1, minus_half_g = -4.905;
-
 template <class E>
 struct Expressions {
     static float sum(float a, double b) { return (E(a) + E(b)).to_float(); }
@@ -51,6 +49,7 @@ struct Result {
 template <class Forms>
 Result table(float V0x, float V0y)
 {
+    const double dt = 0.1, minus_half_g = -4.905;  // lobtab's, as main names them
     Result r;
     float t = 0, h = 0;
     do {

@@ -1,26 +1,35 @@
-// The page's speed on a long table: lobtab 45 27750 (about 40,000 rows, 2.4 MB), from the
-// Enter that hands over the speed to the last row shown (the terminal's render after the
-// write callback of the last byte) and drawn, against the floor: a second terminal of the
-// same size and options given the same bytes in one write, until its render. Runs
-// alternate, ROUNDS of each (default 9); the medians, their ratio and its spread (the ratios
-// of the rounds) are printed, with where the page's time goes. Target: at most 1.0 times the
-// floor. Then a million rows (lobtab 45 693750, 990,676 rows, 60 MB) against today's page
-// (--today), target at most 0.6 times its time; one pasted line of 16 MiB into numfold, its
-// time and the page's memory; and the first prompt (below).
+// The page's speed on a long table: lobtab 45 27750 (40,140 rows, 2.4 MB) and 45 693750
+// (990,676 rows, 67 MB), from the Enter that hands over the speed to the last row shown (the
+// terminal's render after the write callback of the last byte) and drawn, against the floor:
+// a second terminal of the same size and options given, in one write, the lines the page's
+// terminal keeps (its screen and its scrollback, the last 5,028 lines: all that the page
+// hands it of a long table, web/terminal_output.js), until its render. Beside them the work
+// the page does besides its terminal: the program run in a worker of the page's, every byte
+// taken in on the page's thread and fed to a plot. Runs alternate, ROUNDS of each (default
+// 9); the medians with their spread (the lowest and the highest round), the ratios and
+// theirs are printed, with where the page's time goes. Targets: at most 1.5 times the floor
+// at 45 27750; at 45 693750, where the program's own run in its worker alone takes ten
+// times the floor, at most 1.5 times the floor and the work together (its ratio to the floor
+// printed too). Then a million rows against today's page (--today), target at most 0.6
+// times its time; one pasted line of 16 MiB into numfold, its time and the page's memory;
+// and the first prompt (below).
 //
-//     cmake --preset wasm && cmake --build --preset wasm && node bench/web.mjs [--judge] [--today FOLDER] [ROUNDS]
+//     cmake --preset wasm && cmake --build --preset wasm && node bench/web.mjs [--judge] [--today FOLDER] [--only PART] [ROUNDS]
 //
 // The page is served from build-wasm/web (WEB_DIR) by web/serve.mjs and shown in the
 // system's headless Chromium (CHROMIUM), as in the page's tests. Not run in CI.
 import { openBrowser } from '../web/test/browser.mjs';
 
-// node bench/web.mjs [--judge] [--today FOLDER] [ROUNDS]: --judge makes the exit status say
-// whether every target is met; --today names the page folder of commit 36a5482 ("today's
-// page"), built, for the comparisons with it.
+// node bench/web.mjs [--judge] [--today FOLDER] [--only table|paste|prompt] [ROUNDS]: --judge
+// makes the exit status say whether every target is met (by the median, the rounds' spread
+// printed beside it); --today names the page folder of commit 36a5482 ("today's page"),
+// built, for the comparisons with it; --only runs that part alone.
 const args = process.argv.slice(2);
 const JUDGE = args.includes('--judge');
 const TODAY = args.includes('--today') ? args[args.indexOf('--today') + 1] : null;
 const ROUNDS = Number(args.find((a, i) => /^\d+$/.test(a) && args[i - 1] !== '--today') ?? 9);
+const ONLY = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
+const part = (name) => ONLY === null || ONLY === name;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const sorted = (xs) => [...xs].sort((a, b) => a - b);
@@ -30,6 +39,8 @@ let met = true;
 const session = await openBrowser();
 const page = await session.page('lobtab');
 await timed(page);
+if (!part('table'))
+    await page.close();
 
 // The plot's time is counted apart.
 function timed(page) {
@@ -101,11 +112,28 @@ async function pageRun(page, speed = '27750') {
     return page.evaluate(() => window.result);
 }
 
-// One run of the floor: the same bytes, one write, a terminal of the same size and options.
-async function floorRun() {
+// What the page gives its terminal of a table longer than the terminal keeps
+// (web/terminal_output.js): the lines it keeps (its screen and its scrollback), after a line
+// end that stands in for the rest; from the line end that comes kept + 1 line ends before the
+// output's end. The floor's bytes, set in the page as window.floorBytes.
+function keepLast(page) {
+    return page.evaluate(async () => {
+        const bytes = new Uint8Array(await window.konzole.output().blob().arrayBuffer());
+        const term = window.konzole.term;
+        let at = bytes.length;
+        for (let n = 0; n <= term.rows + term.options.scrollback && at > 0; n++)
+            at = bytes.lastIndexOf(10, at - 1);
+        window.floorBytes = bytes.subarray(Math.max(0, at));
+        return { all: bytes.length, kept: window.floorBytes.length };
+    });
+}
+
+// One run of the floor: those lines in one write to a terminal of the same size and options,
+// until its render.
+async function floorRun(page) {
     return page.evaluate(async () => {
         const { Terminal } = await import('./vendor/xterm/xterm.js');
-        const bytes = new Uint8Array(await new Blob(window.floorBytes).arrayBuffer());
+        const bytes = window.floorBytes;
         const host = document.createElement('div');
         host.style.cssText = 'position:absolute;left:0;top:0;background:#1d1f21';
         document.body.appendChild(host);
@@ -126,31 +154,97 @@ async function floorRun() {
     });
 }
 
-const pages = [], floors = [];
-for (let i = 0; i < ROUNDS; i++) {
-    pages.push(await pageRun(page));
-    if (i === 0) {
-        // The floor's bytes: what the program wrote to the terminal, as the download has it.
-        await page.evaluate(() => { window.floorBytes = window.konzole.output().chunks; });
-    }
-    floors.push(await floorRun());
+// One run of the work the page does besides its terminal: the program in a worker of the
+// page's, its output taken in on the page's thread (every block acknowledged at once, kept as
+// the download keeps it) and fed to a plot of its own, from the input handed over to the
+// program's end and the plot's last drawing; without the plot where plotted is false.
+async function workRun(page, speed, plotted = true) {
+    return page.evaluate(async (speed, plotted) => {
+        const { Trajectory } = await import('./plot.js');
+        const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
+        const plot = new Trajectory(svg, document.createElement('p'));
+        plot.begin(() => `45\n${speed}\n`);
+        const module = await window.konzoleFiles.module('lobtab');
+        const worker = window.konzoleFiles.worker();
+        const kept = [];
+        const encoder = new TextEncoder();
+        const line = (text) => {
+            const lines = [encoder.encode(text)];
+            worker.postMessage({ type: 'input', lines }, [lines[0].buffer]);
+        };
+        // Started, and given the angle, as the page's run is before the Enter that is timed.
+        let waits = 0;
+        let start = null;
+        await new Promise((done) => {
+            worker.onmessage = ({ data }) => {
+                if (data.type === 'waiting') {
+                    waits++;
+                    if (waits === 2)
+                        start = performance.now();
+                    line(waits === 1 ? '45\n' : `${speed}\n`);
+                } else if (data.type === 'output' && start !== null) {
+                    kept.push(data.bytes);
+                    if (plotted)
+                        plot.feed(data.bytes);
+                    worker.postMessage({ type: 'ack', count: data.bytes.length });
+                } else if (data.type === 'output') {
+                    worker.postMessage({ type: 'ack', count: data.bytes.length });
+                } else if (data.type === 'exit' || data.type === 'trap') {
+                    done();
+                }
+            };
+            worker.postMessage({ type: 'start', module });
+        });
+        plot.finish(null);
+        const ms = performance.now() - start;
+        worker.terminate();
+        return ms;
+    }, speed, plotted);
 }
 
-const part = (key) => median(pages.map((p) => p[key])).toFixed(0);
-const total = median(pages.map((p) => p.total));
-const floor = median(floors);
-console.log(`lobtab 45 27750 in the page, medians of ${ROUNDS} alternating runs (ms):`);
-console.log(`  page, Enter to last row shown and drawn: ${total.toFixed(0)}`);
-console.log(`    the program's exit message arrives:   ${part('program')}`);
-console.log(`    its last output arrives:              ${part('lastOutput')}`);
-console.log(`    the last byte's write callback:       ${part('written')}`);
-console.log(`    the plot (parsing and drawing):       ${part('plot')}`);
-console.log(`  floor, one write to a terminal:         ${floor.toFixed(0)}`);
-console.log(`  ratio: ${(total / floor).toFixed(2)}, rounds ${spread(pages.map((p, i) => p.total / floors[i]))} (target: at most 1.0)`);
-met &&= total / floor <= 1.0;
+// lobtab 45 SPEED in the page against the floor and the work, in alternating rounds.
+// againstBoth: judged against the floor and the work together, not the floor alone.
+async function againstFloor(speed, rows, againstBoth) {
+    const pages = [], floors = [], works = [], programs = [];
+    let sizes = null;
+    for (let i = 0; i < ROUNDS; i++) {
+        pages.push(await pageRun(page, speed));
+        if (i === 0)
+            sizes = await keepLast(page);
+        floors.push(await floorRun(page));
+        works.push(await workRun(page, speed));
+        programs.push(await workRun(page, speed, false));
+    }
+    const piece = (key) => median(pages.map((p) => p[key])).toFixed(0);
+    const total = median(pages.map((p) => p.total));
+    const floor = median(floors);
+    const work = median(works);
+    const ms = (xs) => `${median(xs).toFixed(0)} (${spread(xs).replace(/\.\d\d/g, '')})`;
+    console.log(`lobtab 45 ${speed} (${rows} rows, ${(sizes.all / 1e6).toFixed(1)} MB) in the page, medians of ${ROUNDS} alternating rounds (ms, min-max):`);
+    console.log(`  page, Enter to last row shown and drawn: ${ms(pages.map((p) => p.total))}`);
+    console.log(`    the program's exit message arrives:   ${piece('program')}`);
+    console.log(`    its last output arrives:              ${piece('lastOutput')}`);
+    console.log(`    the last byte's write callback:       ${piece('written')}`);
+    console.log(`    the plot (parsing and drawing):       ${piece('plot')}`);
+    console.log(`  floor, the ${(sizes.kept / 1e3).toFixed(0)} KB the terminal keeps in one write: ${ms(floors)}`);
+    console.log(`  the work beside the terminal (the program, every byte taken in and plotted): ${ms(works)}`);
+    console.log(`    of it the program and its bytes taken in, without the plot:             ${ms(programs)}`);
+    const ratio = total / floor;
+    const both = total / (floor + work);
+    const verdict = (value, target) => `target: at most ${target}, ${value <= target ? 'met' : 'missed'}`;
+    console.log(`  ratio to the floor: ${ratio.toFixed(2)}, rounds ${spread(pages.map((p, i) => p.total / floors[i]))}${againstBoth ? '' : ` (${verdict(ratio, 1.5)})`}`);
+    console.log(`  ratio to the floor and the work together: ${both.toFixed(2)}, rounds ${spread(pages.map((p, i) => p.total / (floors[i] + works[i])))}${againstBoth ? ` (${verdict(both, 1.5)})` : ''}`);
+    met &&= (againstBoth ? both : ratio) <= 1.5;
+}
+
+if (part('table')) {
+    await againstFloor('27750', '40,140', false);
+    console.log();
+    await againstFloor('693750', '990,676', true);
+}
 
 // --- A million rows, the page against today's page, in alternating rounds.
-if (TODAY !== null) {
+if (TODAY !== null && part('table')) {
     const today = await plainServer(TODAY);
     const old = await session.browser.newPage();
     await old.goto(`http://127.0.0.1:${today.address().port}/index.html#lobtab`);
@@ -170,12 +264,13 @@ if (TODAY !== null) {
     console.log(`  ratio: ${ratio.toFixed(2)}, rounds ${spread(ours.map((t, i) => t / theirs[i]))} (target: at most 0.6)`);
     met &&= ratio <= 0.6;
 }
-await page.close();
+if (part('table'))
+    await page.close();
 
 // --- One pasted line of 16 MiB into numfold: from the paste to the program's answer shown,
 // and the page's JavaScript heap, looked at while it works (no target: it must answer, its
 // memory a small multiple of the line).
-{
+if (part('paste')) {
     const LINE = 16 << 20;
     const numfold = await session.page('numfold');
     await waitPrompt(numfold, 'Zadejte cislo:');
@@ -209,11 +304,11 @@ await session.close();
 // first prompt in the terminal's buffer, on loopback and over an emulated link of 100 ms
 // latency and 10 Mbit/s each way (Chromium's network conditions), the page served by
 // web/serve.mjs (compressed) and, with --today, today's page served as today's serve.mjs
-// served it (each file as it is), in alternating rounds. Targets: at most 120 ms on
-// loopback, 0.8 s over the link.
+// served it (each file as it is), in alternating rounds. Targets, judged by the median (the
+// rounds' spread printed beside it): at most 100 ms on loopback, 400 ms over the link.
 
 const LINK = { offline: false, latency: 100, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 };
-const FIRST_PROMPT_TARGETS = { loopback: 120, link: 800 };
+const FIRST_PROMPT_TARGETS = { loopback: 100, link: 400 };
 
 // Today's server: every file of the folder as it is, with its type, nothing more.
 async function plainServer(folder) {
@@ -325,6 +420,7 @@ async function firstPrompt() {
     return met;
 }
 
-met &&= await firstPrompt();
+if (part('prompt'))
+    met = (await firstPrompt()) && met;  // measured whatever came before
 if (JUDGE && !met)
     process.exitCode = 1;

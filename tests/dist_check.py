@@ -196,8 +196,12 @@ def check_windows_zip(path, processor, scratch, build):
     if why_not:
         print(f"skip  {top}/lobtab.exe under wine: {why_not}")
         return
+    env = dict(os.environ, WINEDEBUG="-all")
+    # A first run of wine makes its prefix and says so on standard error: made before, so that
+    # the program's own standard error is all there is.
+    subprocess.run(["wineboot", "-i"], stdin=subprocess.DEVNULL, capture_output=True, env=env, timeout=300)
     run = subprocess.run(["wine", os.path.join(scratch, top, "lobtab.exe")], input=b"45 10\n", capture_output=True,
-                         env=dict(os.environ, WINEDEBUG="-all"), timeout=300)
+                         env=env, timeout=300)
     check((run.returncode, run.stdout, run.stderr) == (0, table(45, 10).replace("\n", "\r\n").encode(), b""),
           f"{top}/lobtab.exe: the table of 45 10 under wine")
 

@@ -31,15 +31,24 @@ set(outputs)
 # The page's own modules: page.js and what it imports. index.html preloads them all at once
 # (MODULE_PRELOADS, with the terminal's), rather than each when its importer has come.
 set(page_modules page.js cell_width.js line_discipline.js terminal_output.js plot.js table.js)
-set(preloads ${page_modules})
-foreach(f ${page_modules} style.css)
+# The terminal's module first: the largest, it would come last where it waited for a
+# connection (a browser opens six to a server over HTTP/1.1).
+set(preloads vendor/xterm/xterm.js ${page_modules})
+foreach(f ${page_modules})
   add_custom_command(OUTPUT ${out}/${f}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${f} ${out}/${f}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${f} VERBATIM)
   list(APPEND outputs ${out}/${f})
 endforeach()
-# The worker and the WASI layer it imports, joined into one classic script.
 find_program(NODE node REQUIRED)
+# The terminal's style sheet and the page's, joined into one, in that order: one request fewer
+# before the first prompt, where a browser's six connections to a server each take a round trip.
+add_custom_command(OUTPUT ${out}/style.css
+  COMMAND ${NODE} -e "const fs = require('fs'); fs.writeFileSync(process.argv[1], Buffer.concat(process.argv.slice(2).map((f) => fs.readFileSync(f))))"
+    ${out}/style.css ${xterm}/css/xterm.css ${CMAKE_CURRENT_LIST_DIR}/style.css
+  DEPENDS ${xterm}/css/xterm.css ${CMAKE_CURRENT_LIST_DIR}/style.css VERBATIM)
+list(APPEND outputs ${out}/style.css)
+# The worker and the WASI layer it imports, joined into one classic script.
 add_custom_command(OUTPUT ${out}/worker.js
   COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/worker-script.mjs ${out}/worker.js
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/worker-script.mjs ${CMAKE_CURRENT_LIST_DIR}/worker.js ${CMAKE_CURRENT_LIST_DIR}/wasi.js
@@ -53,11 +62,12 @@ file(READ ${fit}/package.json fit_package)
 string(JSON fit_version GET "${fit_package}" version)
 # The terminal and its addon, as the page imports them from vendor/xterm/, each module as a .js
 # file, as the page's own are, since a host's table of types may not know .mjs.
-foreach(f ${xterm}/lib/xterm.mjs ${xterm}/css/xterm.css ${xterm}/LICENSE ${fit}/lib/addon-fit.mjs)
+foreach(f ${xterm}/lib/xterm.mjs ${xterm}/LICENSE ${fit}/lib/addon-fit.mjs)
   get_filename_component(name ${f} NAME)
   if(name MATCHES "[.]mjs$")
     string(REGEX REPLACE "[.]mjs$" ".js" name ${name})
     list(APPEND preloads vendor/xterm/${name})
+    list(REMOVE_DUPLICATES preloads)
   endif()
   add_custom_command(OUTPUT ${out}/vendor/xterm/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${f} ${out}/vendor/xterm/${name}
@@ -73,7 +83,7 @@ endif()
 file(READ ${highlight}/package.json highlight_package)
 string(JSON highlight_version GET "${highlight_package}" version)
 # Each package shipped: "name|version|folder|licence|licence file", the entries apart by "+".
-set(shipped "@xterm/xterm|${xterm_version}|vendor/xterm/xterm.js, xterm.css|MIT|${xterm}/LICENSE")
+set(shipped "@xterm/xterm|${xterm_version}|vendor/xterm/xterm.js, the start of style.css|MIT|${xterm}/LICENSE")
 string(APPEND shipped "+@xterm/addon-fit|${fit_version}|vendor/xterm/addon-fit.js|MIT|${fit}/LICENSE")
 string(APPEND shipped "+highlight.js|${highlight_version}|the colours of the sources in index.html|BSD-3-Clause|${highlight}/LICENSE")
 add_custom_command(OUTPUT ${out}/licences.txt
@@ -114,6 +124,7 @@ list(JOIN preloads "\n" MODULE_PRELOADS)
 # than the tree's: each NAME/main.cpp, coloured, and how it computes (web/programs/NAME.html),
 # put where index.html has @SOURCES@ (which configure_file leaves for it).
 set(SOURCES "@SOURCES@")
+set(WORKER_SCRIPT "@WORKER_SCRIPT@")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.configured.html @ONLY)
 set(source_views)
 set(source_files)
@@ -128,8 +139,10 @@ endforeach()
 add_custom_command(OUTPUT ${out}/index.html
   COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/source-view.mjs ${CMAKE_CURRENT_BINARY_DIR}/index.configured.html
     ${out}/index.html ${source_views}
+  COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/worker-script.mjs --into ${out}/index.html
   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/index.configured.html ${source_files}
-    ${CMAKE_CURRENT_LIST_DIR}/source-view.mjs ${highlight}/package.json VERBATIM)
+    ${CMAKE_CURRENT_LIST_DIR}/source-view.mjs ${highlight}/package.json
+    ${CMAKE_CURRENT_LIST_DIR}/worker-script.mjs ${CMAKE_CURRENT_LIST_DIR}/worker.js ${CMAKE_CURRENT_LIST_DIR}/wasi.js VERBATIM)
 list(APPEND outputs ${out}/index.html)
 
 # The page as one file, konzole.html, which runs opened from a disk as well as from a server.

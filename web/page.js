@@ -333,6 +333,11 @@ function run(current, module) {
 // A message of the run's worker: output, the program waiting for a line, its end.
 function answer(current, data) {
     timing[data.type] = performance.now();
+    // The terminal waits for the rest of a stream, and is handed it once the stream pauses.
+    if (data.type === 'output' && data.more)
+        output.hold();
+    else
+        output.release();
     switch (data.type) {
     case 'output':
         showOutput(current, data.fd, data.bytes);
@@ -439,7 +444,7 @@ function typeKeys(text) {
             if (runs)
                 note('Program běží znovu: předchozí běh zůstal v terminálu výše, stáhnout a kopírovat lze už jen nový.');
         });
-    } else if (session.held !== null) {
+    } else if (session.held !== null && !/[\x03\x1c]/.test(text)) {  // Ctrl+C and Ctrl+\ stop at once
         session.held += text;
     } else if (session.running) {
         session.discipline.feed(text);

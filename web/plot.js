@@ -12,6 +12,7 @@ import { ROW, czech, czechDigits } from './table.js';
 export const MAX_THROWS = 8;
 const SVG = 'http://www.w3.org/2000/svg';
 const MAX_POINTS = 4096;
+const REDRAW_MS = 100;
 const MAX_HEIGHT = 560;
 const MIN_HEIGHT = 120;
 const CHAR_WIDTH = 7;  // of a tick label's digit, in the plot's 12 px text, a little over
@@ -95,6 +96,60 @@ export function throwName(text) {
     return m === null ? null : `${czech(Number(m[1]))}°, ${czech(Number(m[2]))} m/s`;
 }
 
+// A row of the table from its bytes, as ROW reads it where it starts at start: its distance and
+// height into row[0] and row[1], or false where the line from start to end does not start so
+// (ROW then looks further in). A number of more digits than a double holds exactly in
+// hundredths is read as text.
+const T = 84, EQUALS = 61, MINUS = 45, POINT = 46, ZERO = 48;
+const AFTER_TIME = new TextEncoder().encode(' s, Vyska=');
+const AFTER_HEIGHT = new TextEncoder().encode(' m, Vzdalenost = ');
+const AFTER_DISTANCE = new TextEncoder().encode(' m.');
+const number = { value: 0, end: 0 };
+const textDecoder = new TextDecoder();
+
+function readNumber(data, at, end) {
+    const from = at;
+    const negative = data[at] === MINUS;
+    if (negative)
+        at++;
+    let hundredths = 0;
+    const digits = at;
+    for (; at < end && data[at] - ZERO >>> 0 < 10; at++)
+        hundredths = hundredths * 10 + data[at] - ZERO;
+    if (at === digits || at + 2 >= end || data[at] !== POINT
+        || data[at + 1] - ZERO >>> 0 >= 10 || data[at + 2] - ZERO >>> 0 >= 10)
+        return false;
+    hundredths = hundredths * 100 + (data[at + 1] - ZERO) * 10 + data[at + 2] - ZERO;
+    number.end = at + 3;
+    number.value = at - digits > 13 ? Number(textDecoder.decode(data.subarray(from, number.end)))
+        : (negative ? -hundredths : hundredths) / 100;
+    return true;
+}
+
+function literal(data, at, end, text) {
+    if (at + text.length > end)
+        return false;
+    for (let i = 0; i < text.length; i++) {
+        if (data[at + i] !== text[i])
+            return false;
+    }
+    return true;
+}
+
+function readRow(data, start, end, row) {
+    if (data[start] !== T || data[start + 1] !== EQUALS || !readNumber(data, start + 2, end)
+        || !literal(data, number.end, end, AFTER_TIME)
+        || !readNumber(data, number.end + AFTER_TIME.length, end))
+        return false;
+    row[1] = number.value;
+    if (!literal(data, number.end, end, AFTER_HEIGHT)
+        || !readNumber(data, number.end + AFTER_HEIGHT.length, end)
+        || !literal(data, number.end, end, AFTER_DISTANCE))
+        return false;
+    row[0] = number.value;
+    return true;
+}
+
 // One run's table as drawn: its points, its last and its highest row, its bounds.
 class Throw {
     // input(): what was typed to the run so far, which names the throw when its first row comes.
@@ -106,7 +161,8 @@ class Throw {
         this.ys = [];
         this.stride = 1;
         this.rows = 0;
-        this.last = null;  // the last row: [x, y], and its distance and height as printed
+        this.lastX = 0;  // the last row (last: [x, y]), and its distance and height as printed
+        this.lastY = 0;
         this.lastText = null;
         this.highest = null;  // the highest row: its height and distance as printed
         this.highestValue = -Infinity;
@@ -115,8 +171,9 @@ class Throw {
         this.done = false;
     }
 
-    add(distance, height) {
-        const x = Number(distance), y = Number(height);
+    // A row's distance and height, their digits as printed set apart (lastText, highest),
+    // once a feed has read its rows; true where the row is the highest so far.
+    add(x, y) {
         if (this.rows % this.stride === 0) {
             this.xs.push(x);
             this.ys.push(y);
@@ -127,17 +184,21 @@ class Throw {
             }
         }
         this.rows++;
-        this.last = [x, y];
-        this.lastText = [distance, height];
-        if (y > this.highestValue) {
-            this.highestValue = y;
-            this.highest = [height, distance];
-        }
+        this.lastX = x;
+        this.lastY = y;
         const b = this.bounds;
         b[0] = Math.min(b[0], x);
         b[1] = Math.max(b[1], x);
         b[2] = Math.min(b[2], y);
         b[3] = Math.max(b[3], y);
+        if (y <= this.highestValue)
+            return false;
+        this.highestValue = y;
+        return true;
+    }
+
+    get last() {
+        return [this.lastX, this.lastY];
     }
 
     // The shape in words, for a screen reader. A table cut off (or not yet ended) while the
@@ -162,6 +223,7 @@ export class Trajectory {
         this.throws = [];  // in the order of their runs, the current one last
         this.current = null;  // the throw of the run that feeds the plot
         this.scheduled = false;
+        this.drawnAt = -Infinity;
         this.begin(() => '');
         // Its width as the layout gives it, without a layout forced at every drawing; drawn
         // again when it changes.
@@ -179,8 +241,9 @@ export class Trajectory {
         this.throws = this.drawn();
         this.current = new Throw(input);
         this.throws.push(this.current);
-        this.partial = '';
+        this.partial = new Uint8Array(0);  // a line not yet ended
         this.decoder = new TextDecoder();
+        this.row = new Float64Array(2);  // the distance and height read from a row
         this.draw();
     }
 
@@ -198,42 +261,72 @@ export class Trajectory {
         return this.throws.filter((t) => t.rows > 0);
     }
 
-    // Standard output's bytes, as the terminal shows them.
+    // Standard output's bytes, as the terminal shows them. A row is read from its bytes where
+    // its line starts with it (the table's every row but the one after the prompts, without
+    // their echo, on the same line); any other line through ROW. The digits as printed are
+    // taken only from the last row and the highest of each feed.
     feed(bytes) {
-        if (this.current === null)
+        const t = this.current;
+        if (t === null)
             return;
-        const text = this.partial + this.decoder.decode(bytes, { stream: true });
-        const lines = text.split('\n');
-        this.partial = lines.pop();
-        for (const line of lines) {
-            const m = ROW.exec(line);
-            if (m !== null)
-                this.add(m[3], m[2]);
+        let data = bytes;
+        if (this.partial.length > 0) {
+            data = new Uint8Array(this.partial.length + bytes.length);
+            data.set(this.partial);
+            data.set(bytes, this.partial.length);
         }
+        const row = this.row;
+        let last = -1, highest = -1;
+        let start = 0;
+        for (let end = data.indexOf(10); end >= 0; start = end + 1, end = data.indexOf(10, start)) {
+            if (!readRow(data, start, end, row)) {
+                const m = ROW.exec(this.decoder.decode(data.subarray(start, end)));
+                if (m === null)
+                    continue;
+                row[0] = Number(m[3]);
+                row[1] = Number(m[2]);
+            }
+            if (t.rows === 0)
+                this.first(t);
+            if (t.add(row[0], row[1]))
+                highest = start;
+            last = start;
+        }
+        this.partial = data.slice(start);
+        if (last >= 0)
+            t.lastText = this.printed(data, last);
+        if (highest >= 0)
+            t.highest = this.printed(data, highest).reverse();
         this.schedule();
     }
 
-    add(distance, height) {
-        const t = this.current;
-        if (t.rows === 0) {
-            // A throw from its first row: named, the oldest going where there are more than
-            // MAX_THROWS, in a colour and a dash that no other kept has.
-            t.name = throwName(t.input()) ?? '?';
-            const others = this.drawn();
-            this.throws = [...others.slice(Math.max(0, others.length - (MAX_THROWS - 1))), t];
-            const used = new Set(this.throws.map((o) => (o === t ? -1 : o.slot)));
-            t.slot = [...Array(MAX_THROWS).keys()].find((slot) => !used.has(slot));
-        }
-        t.add(distance, height);
+    // The distance and height of the row whose line starts at start, as printed.
+    printed(data, start) {
+        const end = data.indexOf(10, start);
+        const m = ROW.exec(this.decoder.decode(data.subarray(start, end)));
+        return [m[3], m[2]];
     }
 
+    // A throw from its first row: named, the oldest going where there are more than
+    // MAX_THROWS, in a colour and a dash that no other kept has.
+    first(t) {
+        t.name = throwName(t.input()) ?? '?';
+        const others = this.drawn();
+        this.throws = [...others.slice(Math.max(0, others.length - (MAX_THROWS - 1))), t];
+        const used = new Set(this.throws.map((o) => (o === t ? -1 : o.slot)));
+        t.slot = [...Array(MAX_THROWS).keys()].find((slot) => !used.has(slot));
+    }
+
+    // Drawn again at the next frame, but not sooner than REDRAW_MS after the last drawing: a
+    // long table's rows come faster than that, and each drawing takes the page's thread from
+    // the terminal.
     schedule() {
         if (!this.scheduled && this.drawn().length > 0) {
             this.scheduled = true;
-            requestAnimationFrame(() => {
+            setTimeout(() => requestAnimationFrame(() => {
                 this.scheduled = false;
                 this.draw();
-            });
+            }), Math.max(0, this.drawnAt + REDRAW_MS - performance.now()));
         }
     }
 
@@ -287,6 +380,7 @@ export class Trajectory {
     }
 
     draw() {
+        this.drawnAt = performance.now();
         const svg = this.svg;
         svg.replaceChildren();
         const drawn = this.drawn();

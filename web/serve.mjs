@@ -9,8 +9,8 @@
 // 127.0.0.1 (this computer alone); --host 0.0.0.0 serves every network the computer is on. It
 // prints the page's address on its first line, and where it listens on every network, the
 // addresses of this computer that another device in the room can open. A mistake in what it
-// is given (a folder that is not there, a port that is no port, an address not of this
-// computer) is one line saying what to do, status 2.
+// is given (a folder that is not there or holds no page, a port that is no port, an address
+// not of this computer) is one line saying what to do, status 2.
 //
 // What it sends is compressed where the browser takes it (brotli, else gzip; a file up to
 // KEPT_SIZE compressed once for its content and kept), with validators (an ETag of the content,
@@ -272,11 +272,19 @@ async function main(args) {
     if (folder === null)
         fail(`stránka tu není sestavená (chybí ${resolve(here, '..', 'build-wasm', 'web')}): sestavte ji ` +
             '(cmake --preset wasm && cmake --build --preset wasm), nebo zadejte její složku, třeba rozbalený web zip', 1);
+    // Only a page's folder: another one given by mistake (a home folder, the source tree) would
+    // be open whole to every browser that reaches the port, with --host to the whole network.
+    if (given !== undefined && statSync(folder, { throwIfNoEntry: false })?.isDirectory() &&
+        !['index.html', 'konzole.html'].some((name) => existsSync(resolve(folder, name))))
+        fail(`ve složce „${folder}“ není stránka (index.html): zadejte složku stránky, třeba rozbalený web zip`);
     let server;
     try {
         server = await listen(folder, port, host);
     } catch (error) {
-        const digits = /^[0-9]+$/.test(given ?? '') ? ` (port se píše až za složku: node serve.mjs SLOŽKA ${given})` : '';
+        // A port typed where the folder goes: the command with the folder it would have taken.
+        const page = defaultFolder(here);
+        const pageWord = page === null ? 'SLOŽKA' : page === resolve('.') ? '.' : `"${page}"`;
+        const digits = /^[0-9]+$/.test(given ?? '') ? ` (port se píše až za složku: node serve.mjs ${pageWord} ${given})` : '';
         switch (error.code) {
         case 'ENOENT':
             fail(`složka „${folder}“ neexistuje${digits}: zadejte složku stránky, tu, kde je index.html`);

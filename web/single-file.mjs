@@ -63,11 +63,10 @@ page = replace(page, /<link rel="stylesheet" href="([^"]+)">/g,
     (_, href) => `<style>\n${inElement(read(href), 'style', href)}</style>`, 'the style sheets', 'some');
 page = replace(page, /<link rel="modulepreload" href="[^"]+">\n/g, '', 'the module preloads', 'some');
 
-// The page's files from inside it: each program's module, and the worker's code, in elements
-// that are no script to run (their type is none a browser runs).
+// The page's files from inside it: each program's module beside the worker's code (which the
+// page holds already), in elements that are no script to run (their type is none a browser runs).
 const data = Object.keys(programs).map((name) =>
     `<script type="application/octet-stream" id="${name}.wasm">${readFileSync(join(folder, `${name}.wasm`)).toString('base64')}</script>\n`);
-data.push(`<script type="text/plain" id="worker.js">${inElement(read('worker.js'), 'script', 'worker.js')}</script>\n`);
 page = replace(page, /<script id="files">[^]*?<\/script>\n/, () => `${data.join('')}<script id="files">
 // The page's files inside it: the modules as base64, the worker from its code as a Blob.
 if (konzoleCanRun) {

@@ -18,6 +18,13 @@ import { stringWidth } from './cell_width.js';
 const IN_TERMINAL = 1 << 16;
 // Bytes of one write to the terminal, at most, so that the page stays responsive.
 export const PIECE = 1 << 16;
+// Bytes of the one write that hands over what waited once a stream has paused: more than the
+// lines the terminal keeps of a table.
+const JOINED = 1 << 19;
+// Milliseconds that the terminal waits for more of a stream (hold()) before it is handed what
+// waits: a long table then reaches it in a few hand-overs, each cut to the lines it keeps,
+// where each block would be parsed as it came, and mostly scroll out.
+const HOLD_MS = 50;
 
 // The page's own colour for messages; the only state that leaving out lines may cut.
 export const MESSAGE_COLOUR = '\x1b[1;31m';
@@ -55,6 +62,29 @@ export class TerminalOutput {
         this.inTerminal = 0;
         this.cells = 0;   // cells since the last line end, as the terminal will have them
         this.colour = PLAIN;
+        this.streaming = false;  // a stream's first piece has been handed over
+        this.held = null;  // the timer that ends a hold
+    }
+
+    // More of a stream comes soon (called before its part is shown): the terminal is handed
+    // nothing more until release(), or until HOLD_MS from the first hold() after the last
+    // hand-over; only the stream's first piece goes at once, so that it is seen to start.
+    hold() {
+        if (this.held === null)
+            this.held = setTimeout(() => {
+                this.held = null;
+                this.pump();
+            }, HOLD_MS);
+    }
+
+    // The stream has paused or ended: what waits is handed over.
+    release() {
+        this.streaming = false;
+        if (this.held === null)
+            return;
+        clearTimeout(this.held);
+        this.held = null;
+        this.pump();
     }
 
     // The lines the terminal keeps: its screen and its scrollback.
@@ -89,10 +119,12 @@ export class TerminalOutput {
         this.show('', callback);
     }
 
-    // What is not yet handed to the terminal is dropped (Ctrl+C: it is never shown).
+    // What is not yet handed to the terminal is dropped (Ctrl+C: it is never shown), and what
+    // comes next is handed over at once.
     drop() {
         this.queue = [];
         this.lines = 0;
+        this.release();
     }
 
     // A new program: nothing of the last one's output is shown any more, and the terminal
@@ -190,12 +222,45 @@ export class TerminalOutput {
         this.lines = this.queue.reduce((sum, q) => sum + q.lines, 0);
     }
 
+    // How many items from the queue's start are bytes that together fit in one write of
+    // JOINED bytes.
+    joinable() {
+        let n = 0;
+        for (let size = 0; n < this.queue.length; n++) {
+            const { data } = this.queue[n];
+            size += data.length;
+            if (typeof data === 'string' || size > JOINED)
+                break;
+        }
+        return n;
+    }
+
     pump() {
         while (this.queue.length > 0 && this.inTerminal < IN_TERMINAL) {
+            if (this.held !== null) {
+                if (this.streaming)
+                    return;
+                this.streaming = true;
+            }
             const item = this.queue[0];
             let { data } = item;
             let last = true;
-            if (data.length > PIECE) {
+            let callbacks = item.onShown;
+            const joined = this.streaming ? 1 : this.joinable();
+            if (joined > 1) {
+                // What waited once a stream has paused: its last lines, in one write, parsed
+                // at once as the terminal parses one write, not drawn piece by piece.
+                const items = this.queue.splice(0, joined);
+                data = new Uint8Array(items.reduce((sum, q) => sum + q.data.length, 0));
+                callbacks = [];
+                let at = 0;
+                for (const q of items) {
+                    data.set(q.data, at);
+                    at += q.data.length;
+                    this.lines -= q.lines;
+                    callbacks.push(...q.onShown);
+                }
+            } else if (data.length > PIECE) {
                 // Split where the terminal's decoders carry on (a UTF-8 sequence or a
                 // surrogate pair may be cut: the terminal keeps its first part).
                 const piece = typeof data === 'string' ? data.slice(0, PIECE) : data.subarray(0, PIECE);
@@ -210,7 +275,8 @@ export class TerminalOutput {
                 this.lines -= item.lines;
             }
             const size = data.length;
-            const callbacks = last ? item.onShown : [];
+            if (!last)
+                callbacks = [];
             this.inTerminal += size;
             this.term.write(data, () => {
                 this.inTerminal -= size;

@@ -40,7 +40,7 @@ const RIGHT = { fd_seek: 1n << 2n, fd_tell: 1n << 5n };
 const TERMINAL_RIGHTS = BigInt.asUintN(64, ~(RIGHT.fd_seek | RIGHT.fd_tell));
 
 // Asyncify's states, as asyncify_get_state() gives them.
-const ASYNCIFY_UNWINDING = 1, ASYNCIFY_REWINDING = 2;
+const ASYNCIFY_UNWINDING = 1;
 // The buffer that holds the unwound stack: a page of its own, grown past the memory the
 // module asked for before it starts, where its allocator (which grows memory at the end) never
 // goes.
@@ -54,8 +54,24 @@ class Exit {
 
 export async function runProgram(module, { read, write }) {
     let instance = null;
-    const view = () => new DataView(instance.exports.memory.buffer);
-    const bytes = (ptr, len) => new Uint8Array(instance.exports.memory.buffer, ptr, len);
+    // Views of the memory, made again only when it has grown (which replaces its buffer): a
+    // table's every line is a call that reads and writes them.
+    let buffer = null, memoryView = null, memoryBytes = null;
+    const refresh = () => {
+        buffer = instance.exports.memory.buffer;
+        memoryView = new DataView(buffer);
+        memoryBytes = new Uint8Array(buffer);
+    };
+    const view = () => {
+        if (instance.exports.memory.buffer !== buffer)
+            refresh();
+        return memoryView;
+    };
+    const bytes = (ptr, len) => {
+        if (instance.exports.memory.buffer !== buffer)
+            refresh();
+        return memoryBytes.subarray(ptr, ptr + len);
+    };
     const closed = new Set();
     const open = (fd) => fd >= 0 && fd <= 2 && !closed.has(fd);
 
@@ -63,12 +79,14 @@ export async function runProgram(module, { read, write }) {
     let dataAddress = 0;
     let pending = null;  // the promise that unwound the stack
     let result = 0;  // its value, returned when the stack is rewound
-    const suspending = (fn) => (...args) => {
-        if (instance.exports.asyncify_get_state() === ASYNCIFY_REWINDING) {  // the call is back
+    let rewinding = false;  // the state Asyncify is in at the call that unwound, once it is back
+    const suspending = (fn) => (fd, list, count, done) => {
+        if (rewinding) {  // the call is back
+            rewinding = false;
             instance.exports.asyncify_stop_rewind();
             return result;
         }
-        const value = fn(...args);
+        const value = fn(fd, list, count, done);
         if (!(value instanceof Promise))
             return value;
         pending = value;
@@ -129,12 +147,15 @@ export async function runProgram(module, { read, write }) {
                 }
             }
             const total = data.length;
-            const done = () => {
-                view().setUint32(nwritten, total, true);
-                return SUCCESS;
-            };
             const wait = total > 0 ? write(fd, data) : undefined;
-            return wait instanceof Promise ? wait.then(done) : done();
+            if (wait instanceof Promise) {
+                return wait.then(() => {
+                    view().setUint32(nwritten, total, true);
+                    return SUCCESS;
+                });
+            }
+            view().setUint32(nwritten, total, true);
+            return SUCCESS;
         },
         fd_close(fd) {
             if (!open(fd))
@@ -218,6 +239,7 @@ export async function runProgram(module, { read, write }) {
         exports.asyncify_stop_unwind();
         result = await pending;
         pending = null;
+        rewinding = true;
         exports.asyncify_start_rewind(dataAddress);
     }
 }

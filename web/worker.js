@@ -6,7 +6,8 @@
 // asked), then {type: 'input', lines} with the lines the
 // terminal hands over (an empty one at Ctrl-D on an empty line: the end of the input), and
 // {type: 'ack', count} when count bytes of output have been shown.
-// worker -> page: {type: 'output', fd, bytes}, {type: 'waiting'} when the program waits for a
+// worker -> page: {type: 'output', fd, bytes, more} (more: true where the program writes on),
+// {type: 'waiting'} when the program waits for a
 // line and none is there, {type: 'exit', status} or {type: 'trap', message}.
 //
 // Output is gathered for a few milliseconds and sent in blocks, and always before the program
@@ -17,7 +18,7 @@ import { runProgram } from './wasi.js';
 
 const BLOCK = 1 << 19;
 const GATHER_MS = 10;
-const HIGH = 4 << 20;
+const HIGH = 16 << 20;
 const LOW = 1 << 20;
 
 let block = new Uint8Array(BLOCK);  // standard output gathered, not yet sent
@@ -31,7 +32,9 @@ let input = [];
 let next = 0;
 let inputArrived = null;
 
-function send() {
+// more: sent while the program writes on (its block full, or gathered long enough), so that
+// the page may wait a little for what follows before it shows any.
+function send(more = false) {
     if (used === 0)
         return;
     const sent = block.subarray(0, used);
@@ -39,7 +42,7 @@ function send() {
     used = 0;
     unshown += sent.length;
     lastSent = performance.now();
-    postMessage({ type: 'output', fd: 1, bytes: sent }, [sent.buffer]);
+    postMessage({ type: 'output', fd: 1, bytes: sent, more }, [sent.buffer]);
 }
 
 // bytes: a view of the program's memory, copied here.
@@ -49,6 +52,11 @@ function write(fd, bytes) {
         const message = bytes.slice();
         unshown += message.length;
         postMessage({ type: 'output', fd: 2, bytes: message }, [message.buffer]);
+    } else if (used + bytes.length < BLOCK) {
+        block.set(bytes, used);  // a line of a table, one call each
+        used += bytes.length;
+        if (performance.now() - lastSent >= GATHER_MS)
+            send(true);
     } else {
         for (let at = 0; at < bytes.length;) {
             const n = Math.min(bytes.length - at, BLOCK - used);
@@ -56,10 +64,10 @@ function write(fd, bytes) {
             used += n;
             at += n;
             if (used === BLOCK)
-                send();
+                send(true);
         }
         if (performance.now() - lastSent >= GATHER_MS)
-            send();
+            send(true);
     }
     if (unshown <= HIGH)
         return undefined;
@@ -71,6 +79,7 @@ function write(fd, bytes) {
 function read(size) {
     send();
     const take = () => {
+        lastSent = performance.now();  // what it writes next is gathered from now
         const line = input[next];
         if (line.length <= size) {
             input[next++] = null;
@@ -121,11 +130,12 @@ async function run(module) {
     if (!(module instanceof WebAssembly.Module)) {
         try {
             if (typeof module === 'string') {
+                const file = module.slice(module.lastIndexOf('/') + 1);  // named by its address
                 const response = await fetch(module).catch(() => {
-                    throw new Error(`${module}: spojení se serverem selhalo`);
+                    throw new Error(`${file}: spojení se serverem selhalo`);
                 });
                 if (!response.ok)
-                    throw new Error(`${module}: server odpověděl ${response.status} ${response.statusText}`.trimEnd());
+                    throw new Error(`${file}: server odpověděl ${response.status} ${response.statusText}`.trimEnd());
                 module = await response.arrayBuffer();
             }
             module = await WebAssembly.compile(module);

@@ -14,6 +14,8 @@ import warnings
 
 import pytest
 
+import pty_session
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 CHUNK = 1 << 20  # how much of standard output one read takes
 CONTEXT = 300  # bytes shown either side of a difference
@@ -130,6 +132,16 @@ class Programs:
 
     def command(self, program, *extra):
         return self.emulator + [os.path.join(self.bin_dir, program + self.exe_suffix)] + list(extra)
+
+    def screen_of(self, cmd, steps=(), timeout=30):
+        """pty_session.screen_of(cmd, steps, timeout), with a run that wine failed to start
+        (a status of failure, nothing on the screen, not even the console's own setup) made
+        again, once, as for run()."""
+        status, screen = pty_session.screen_of(cmd, steps, timeout)
+        if not self.may_fail_to_start or status in (0, None) or screen:
+            return status, screen
+        warnings.warn("%s ended with status %s and showed nothing: run again" % (" ".join(cmd), status))
+        return pty_session.screen_of(cmd, steps, timeout)
 
     def lines(self, text):
         """text with the program's line ends: a carriage return and a line feed on Windows."""

@@ -6,8 +6,6 @@ import time
 
 import pytest
 
-import pty_session
-
 
 def test_arguments_are_ignored(programs):
     r = programs.run("numfold", b"12\n", "--help", "x")
@@ -17,7 +15,7 @@ def test_arguments_are_ignored(programs):
 def test_prompts_on_a_terminal(programs, posix, sample):
     """On a terminal each prompt is visible before the answer is typed."""
     steps, tail = sample.on_terminal()
-    status, shown = pty_session.screen_of(programs.command(sample.program), steps)
+    status, shown = programs.screen_of(programs.command(sample.program), steps)
     assert status == 0 and shown.endswith(tail), shown[-400:]
 
 
@@ -59,7 +57,7 @@ def asked_to_close(screen):
 
 
 def test_own_console_window_waits_for_enter_after_the_result(programs, windows, sample):
-    status, shown = pty_session.screen_of(programs.command(sample.program),
+    status, shown = programs.screen_of(programs.command(sample.program),
                                           typed_on_console(sample.steps) + [(CLOSE_WINDOW, b"\r")])
     last = sample.on_terminal()[1].replace(b"\r\n", b"\n").rstrip(b"\n")
     assert status == 0 and asked_to_close(shown).endswith(last + b"\n"), shown[-400:]
@@ -67,13 +65,13 @@ def test_own_console_window_waits_for_enter_after_the_result(programs, windows, 
 
 @pytest.mark.parametrize("program, prompt", [("lobtab", b"hodu:"), ("posloupnost", b"nulami:")])
 def test_own_console_window_waits_for_enter_after_a_failure(programs, windows, program, prompt):
-    status, shown = pty_session.screen_of(programs.command(program), [(prompt, when_read(b"x\r")), (CLOSE_WINDOW, b"\r")])
+    status, shown = programs.screen_of(programs.command(program), [(prompt, when_read(b"x\r")), (CLOSE_WINDOW, b"\r")])
     message = program.encode() + b': radek 1: ocekavano cele cislo, nalezeno "x"\n'
     assert status == 1 and asked_to_close(shown).endswith(message), shown[-400:]
 
 
 def test_own_console_window_stays_until_enter(programs, windows):
-    got, shown = pty_session.screen_of(programs.command("numfold"), [(b"cislo:", when_read(b"987\r"))], timeout=10)
+    got, shown = programs.screen_of(programs.command("numfold"), [(b"cislo:", when_read(b"987\r"))], timeout=10)
     assert got is None and console_text(shown).endswith(b"numfold je 24\n" + CLOSE_WINDOW), shown[-400:]
 
 
@@ -83,7 +81,7 @@ def test_no_question_where_the_input_is_not_the_console(programs, windows, sampl
     typed there, so the program ends by itself (under wine, Enter would not reach it)."""
     typed = tmp_path / "typed.txt"
     typed.write_bytes(sample.stdin)
-    got, shown = pty_session.screen_of(["sh", "-c", shell, str(typed)] + programs.command(sample.program), timeout=60)
+    got, shown = programs.screen_of(["sh", "-c", shell, str(typed)] + programs.command(sample.program), timeout=60)
     last = sample.on_terminal()[1].replace(b"\r\n", b"\n").rstrip(b"\n")
     assert got == 0 and CLOSE_WINDOW not in shown and console_text(shown).rstrip(b"\n").endswith(last), shown[-400:]
 
@@ -94,5 +92,5 @@ def test_no_question_without_a_console_of_its_own(programs, windows, sample):
     assert (r.returncode, r.stdout, r.stderr) == (0, programs.lines(sample.stdout), b""), r.stdout[-200:]
     # In a console that cmd shares: the program ends by itself.
     path = "Z:" + os.path.abspath(programs.command(sample.program)[-1]).replace("/", "\\")
-    got, shown = pty_session.screen_of(programs.emulator + ["cmd", "/c", path], typed_on_console(sample.steps))
+    got, shown = programs.screen_of(programs.emulator + ["cmd", "/c", path], typed_on_console(sample.steps))
     assert got == 0 and CLOSE_WINDOW not in shown, shown[-400:]

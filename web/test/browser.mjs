@@ -20,6 +20,21 @@ export const WEB_DIR = resolve(process.env.WEB_DIR ?? join(here, '..', '..', 'bu
 // for it (a page opened from a file has taken longer). The tests never wait a fixed time.
 export const PATIENCE = 180000;
 
+// A server of the page's folder on a free port of 127.0.0.1, for a test that stops it midway,
+// and its stop(), which may be called again where the test ends.
+export async function stoppableServer(folder = WEB_DIR) {
+    const server = await start(folder, 0);
+    let open = true;
+    const stop = () => {
+        if (open) {
+            server.close();
+            server.closeAllConnections();
+            open = false;
+        }
+    };
+    return { server, stop };
+}
+
 export async function openBrowser() {
     const server = await start(WEB_DIR, 0);
     const origin = `http://127.0.0.1:${server.address().port}`;

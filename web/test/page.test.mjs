@@ -121,6 +121,59 @@ describe('lobtab', () => {
     });
 });
 
+// Every row the plot reads, against ROW (table.js), the regular expression that reads them
+// line by line, on the whole text at once: tables of the references and rows made to take
+// the edges (the prompts on the first row's line, negative and negative-zero numbers, more
+// digits than a double holds in hundredths, lines that begin as a row and are none, a row
+// after other text, letters of two bytes), fed in pieces of odd sizes that cut rows and
+// letters anywhere.
+test('the plot reads the rows of a table as ROW does, however its bytes are cut', async () => {
+    const { ROW } = await import('../table.js');
+    const made = Buffer.from([
+        'Zadej uhel hodu:Zadej pocatecni rychlost.T=0.00 s, Vyska=0.00 m, Vzdalenost = 0.00 m.',
+        'T=0.10 s, Vyska=-0.00 m, Vzdalenost = -12.50 m.',
+        'T=0.20 s, Vyska=2507140017640278.77 m, Vzdalenost = 99999999999999.99 m.',
+        'T=0.30 s, Vyska=7.123 m, Vzdalenost = 1.00 m.',
+        'T=0.40 s, Vyska=7.12 m, Vzdalenost = 1.00 m',
+        'T=.50 s, Vyska=1.00 m, Vzdalenost = 1.00 m.',
+        'žluťoučký T=0.60 s, Vyska=2507140017640278.78 m, Vzdalenost = 3.00 m. a dál',
+        'T=T=0.70 s, Vyska=5.00 m, Vzdalenost = 4.00 m.',
+        'T=0.80 s, Vyska=-3.25 m, Vzdalenost = 5.00 m.',
+        'T=0.90 s, Vyska=-3.25 m, Vzdalenost = 6.00 m.trailing',
+        '',
+    ].join('\n'));
+    const tables = [expected('lobtab', '45\n10\n'), expected('lobtab', '135\n33\n'), expected('lobtab', '45\n27750\n'), made];
+    const page = await session.page('lobtab');
+    for (const table of tables) {
+        const rows = table.toString().split('\n').slice(0, -1).map((line) => ROW.exec(line)).filter((m) => m !== null);
+        const values = rows.map((m) => [Number(m[3]), Number(m[2])]);
+        const highest = rows.reduce((h, m, i) => (Number(m[2]) > Number(rows[h][2]) ? i : h), 0);
+        const want = {
+            rows: rows.length,
+            lastText: [rows[rows.length - 1][3], rows[rows.length - 1][2]],
+            highest: [rows[highest][2], rows[highest][3]],
+            // (+ 0: a bound of -0 is 0, as the page hands it over)
+            bounds: [0, 1].flatMap((k) => [Math.min(0, ...values.map((v) => v[k])) + 0, Math.max(0, ...values.map((v) => v[k])) + 0]),
+        };
+        const got = await page.evaluate(async (bytes) => {
+            const { Trajectory } = await import('./plot.js');
+            const plot = new Trajectory(document.createElementNS('http://www.w3.org/2000/svg', 'svg'), document.createElement('p'));
+            plot.begin(() => '');
+            const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
+            const sizes = [1, 7, 3, 65536, 61, 4093];
+            for (let at = 0, i = 0; at < data.length; i++) {
+                const end = Math.min(data.length, at + sizes[i % sizes.length]);
+                plot.feed(data.slice(at, end));
+                at = end;
+            }
+            const t = plot.current;
+            return { rows: t.rows, lastText: t.lastText, highest: t.highest, bounds: t.bounds.map((b) => b + 0) };
+        }, table.toString('base64'));
+        assert.deepEqual(got, want);
+    }
+    await page.close();
+});
+
 describe('numfold and posloupnost', () => {
     // Typed as a person types: with a mistake taken back, and a letter that UTF-8 writes in
     // two bytes (numfold counts bytes).

@@ -10,7 +10,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
@@ -98,6 +98,7 @@ test('started wrongly: one line of what is wrong, no stack trace, status 2', () 
     for (const [args, names] of [
         [[join(top, 'nowhere')], 'nowhere'],
         [[file], 'note.txt'],  // a file, not served as the folder
+        [[top], basename(top)],  // a folder with no page in it (a home folder), not served
         [[folder, '99999'], '99999'],
         [[folder, 'abc'], 'abc'],
         [[folder, '80.5'], '80.5'],
@@ -165,6 +166,10 @@ test('no folder given: its own where the page is beside it, else the build folde
             child.kill();
         }
     }
+    // A port alone, where the folder goes, in the zip's folder: the line says how, with "." for it.
+    const lone = spawnSync(process.execPath, [join(zip, 'serve.mjs'), '8000'], { cwd: zip, encoding: 'utf8', timeout: 60000 });
+    assert.equal(lone.status, 2);
+    assert.ok(lone.stderr.includes('(port se píše až za složku: node serve.mjs . 8000)'), lone.stderr);
     rmSync(join(tree, 'build-dist'), { recursive: true });
     const run = spawnSync(process.execPath, [join(tree, 'web', 'serve.mjs')], { encoding: 'utf8', timeout: 60000 });
     assert.equal(run.status, 1);

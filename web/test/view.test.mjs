@@ -12,8 +12,7 @@ import { mkdirSync } from 'node:fs';
 import { createServer, request as httpRequest } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { start as startServer } from '../serve.mjs';
-import { WEB_DIR, control, czechDigits, download, ended, expected, openBrowser, prompted, screen, typeLine } from './browser.mjs';
+import { WEB_DIR, control, czechDigits, download, ended, expected, openBrowser, prompted, screen, stoppableServer, typeLine } from './browser.mjs';
 
 const SCREENSHOTS = process.env.SCREENSHOTS ?? join(WEB_DIR, '..', 'web-test');
 const BROWSER = process.env.BROWSER ?? 'chromium';
@@ -626,15 +625,7 @@ test('a module that fails to load: "Spustit znovu" fetches it again', async () =
 });
 
 test('the server gone after a run: the page runs its program again; one never loaded says the connection failed', async () => {
-    const server = await startServer(WEB_DIR, 0);
-    let open = true;
-    const stop = () => {
-        if (open) {
-            server.close();
-            server.closeAllConnections();
-            open = false;
-        }
-    };
+    const { server, stop } = await stoppableServer();
     try {
         const page = await session.open(`http://127.0.0.1:${server.address().port}/index.html#lobtab`);
         await throwAt(page, '45', '10');

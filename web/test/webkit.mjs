@@ -6,7 +6,7 @@
 // Environment: WEBKIT_DRIVER (default WebKitWebDriver), MINIBROWSER (default Debian's),
 // XVFB (default Xvfb).
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -30,7 +30,6 @@ function freePort() {
 
 // A display number that no X server holds now: its lock file is not there.
 async function freeDisplay() {
-    const { existsSync } = await import('node:fs');
     for (let n = 90 + (process.pid % 400); ; n++) {
         if (!existsSync(`/tmp/.X${n}-lock`) && !existsSync(`/tmp/.X11-unix/X${n}`))
             return n;
@@ -52,6 +51,14 @@ export async function openWebKit() {
     const xvfb = spawn(process.env.XVFB ?? 'Xvfb', [`:${display}`, '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
     children.push(xvfb);
     env.DISPLAY = `:${display}`;
+    // MiniBrowser started before the display listens would fail to open it.
+    for (const deadline = Date.now() + PATIENCE; !existsSync(`/tmp/.X11-unix/X${display}`);) {
+        if (Date.now() > deadline || xvfb.exitCode !== null) {
+            xvfb.kill();
+            throw new Error(`Xvfb :${display} did not start`);
+        }
+        await until(50);
+    }
     const port = await freePort();
     const driver = spawn(process.env.WEBKIT_DRIVER ?? 'WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
     children.push(driver);

@@ -23,7 +23,7 @@ import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { start } from '../serve.mjs';
-import { WEB_DIR, expected } from './browser.mjs';
+import { WEB_DIR, expected, stoppableServer } from './browser.mjs';
 import { KEYS, openWebKit } from './webkit.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
@@ -202,15 +202,7 @@ describe('what is typed', () => {
 });
 
 test('the server gone after a run: "Spustit znovu" runs the program again', async () => {
-    const own = await start(WEB_DIR, 0);
-    let open = true;
-    const stop = () => {
-        if (open) {
-            own.close();
-            own.closeAllConnections();
-            open = false;
-        }
-    };
+    const { server: own, stop } = await stoppableServer();
     try {
         await browser.go(`http://127.0.0.1:${own.address().port}/index.html#lobtab`);
         await throwAt('45', '10');
