@@ -137,24 +137,6 @@ IntRead Reader::read_int_slowly(unsigned char* p)
     return {ReadStatus::ok, static_cast<std::int32_t>(sign == '-' ? -value : value)};
 }
 
-#ifdef KIT_WIDE_AVX2
-__attribute__((target("avx2"))) static wide::ByteClasses classes_avx2(const unsigned char* p)
-{
-    wide::ByteClasses c{0, 0, 0};
-    for (int k = 0; k < 2; ++k) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
-        const __m256i digits = _mm256_cmpgt_epi8(_mm256_set1_epi8(-118), _mm256_add_epi8(bytes, _mm256_set1_epi8(0x50)));
-        const __m256i spaces = _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(-123), _mm256_add_epi8(bytes, _mm256_set1_epi8(0x77))),
-                                               _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')));
-        const __m256i minus = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-'));
-        c.digits |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(digits))} << (32 * k);
-        c.spaces |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(spaces))} << (32 * k);
-        c.minus |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(minus))} << (32 * k);
-    }
-    return c;
-}
-#endif
-
 bool Reader::decode_ahead()
 {
     // A block of 64 bytes from the position, where the bytes at hand go on past it, so that
@@ -169,11 +151,7 @@ bool Reader::decode_ahead()
     unsigned char* p = source_.pos();
     int count = 0;
     for (int round = 0; round < rounds_ahead && source_.end() - p > 64; ++round) {
-#ifdef KIT_WIDE_AVX2
-        const wide::ByteClasses c = wide::avx2::runs_here() ? classes_avx2(p) : wide::classes_of_64(p);
-#else
         const wide::ByteClasses c = wide::classes_of_64(p);
-#endif
         const std::uint64_t signs = c.minus & (c.digits >> 1);
         const std::uint64_t other = ~(c.digits | c.spaces | signs) | std::uint64_t{1} << 63;
         const std::uint64_t plain = (other & (0 - other)) - 1;

@@ -1,9 +1,10 @@
 // Many bytes at a time: how many bytes of a number (a sign, then digits) start a window of
 // 16 bytes, the value of the digits that end at a position, read as the 16 bytes before it,
-// the line ends among many bytes, their sum, the sum of those before a line feed, and the
-// sixteen digits of a number, to write. This is the one header with code for a
-// particular processor: SSE2 on x86-64, which every x86-64 processor has (and AVX2 for the
-// sum before a line feed, where the processor has it), and WebAssembly's
+// the classes of 64 bytes (digits, white space, minus signs), the line ends among many bytes,
+// their sum, the sum of those before a line feed, and the sixteen digits of a number, to
+// write. This is the one header with code for a particular processor: SSE2 on x86-64, which
+// every x86-64 processor has (and AVX2 for the sum before a line feed and for the classes,
+// where the processor has it), and WebAssembly's
 // 128-bit SIMD (simd128) where the build enables it (-msimd128, as the wasm32-wasi toolchain
 // file does); everywhere else a portable form on 64-bit words and byte lanes, which the tests
 // compare with the vector form where there is one.
@@ -20,8 +21,8 @@
 #if defined(__x86_64__) || defined(_M_X64)
 #define KIT_WIDE_SSE2 1
 #include <emmintrin.h>
-// AVX2 for the longest pass, over a line's bytes, where the processor has it (asked at run
-// time, as not every x86-64 processor has it), unless KIT_FORCE_PORTABLE_WIDE (CMake's
+// AVX2 for the longest passes, over a line's bytes and over a sequence of numbers, where the
+// processor has it (asked at run time, as not every x86-64 processor has it), unless KIT_FORCE_PORTABLE_WIDE (CMake's
 // FORCE_PORTABLE) keeps to what every one has; GCC and Clang build the one function for it.
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(KIT_FORCE_PORTABLE_WIDE)
 #define KIT_WIDE_AVX2 1
@@ -341,6 +342,24 @@ inline bool runs_here()
     return runs;
 }
 
+// portable::classes_of_64() in two registers of 32 bytes, as sse2's. For a processor that
+// runs_here().
+__attribute__((target("avx2"))) inline ByteClasses classes_of_64(const unsigned char* p)
+{
+    ByteClasses c{0, 0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+        const __m256i digits = _mm256_cmpgt_epi8(_mm256_set1_epi8(-118), _mm256_add_epi8(bytes, _mm256_set1_epi8(0x50)));
+        const __m256i spaces = _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(-123), _mm256_add_epi8(bytes, _mm256_set1_epi8(0x77))),
+                                               _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')));
+        const __m256i minus = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-'));
+        c.digits |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(digits))} << (32 * k);
+        c.spaces |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(spaces))} << (32 * k);
+        c.minus |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(minus))} << (32 * k);
+    }
+    return c;
+}
+
 // sse2::sum_to_line_end() with registers of 32 bytes, four of them a round (128 bytes); its
 // last round, and what is left under 128 bytes, sse2's way. For a processor that runs_here().
 __attribute__((target("avx2"))) inline const unsigned char* sum_to_line_end(const unsigned char* p, const unsigned char* end,
@@ -487,18 +506,22 @@ inline const unsigned char* sum_to_line_end(const unsigned char* p, const unsign
 #endif
 
 #if defined(KIT_WIDE_SSE2)
-using sse2::classes_of_64;
 using sse2::count_line_ends;
 using sse2::number_length;
 using sse2::signed_byte_sum;
 using sse2::sixteen_digits;
 using sse2::value_before;
 #ifdef KIT_WIDE_AVX2
+inline ByteClasses classes_of_64(const unsigned char* p)
+{
+    return avx2::runs_here() ? avx2::classes_of_64(p) : sse2::classes_of_64(p);
+}
 inline const unsigned char* sum_to_line_end(const unsigned char* p, const unsigned char* end, std::int64_t& sum)
 {
     return avx2::runs_here() ? avx2::sum_to_line_end(p, end, sum) : sse2::sum_to_line_end(p, end, sum);
 }
 #else
+using sse2::classes_of_64;
 using sse2::sum_to_line_end;
 #endif
 #elif defined(KIT_WIDE_SIMD128)
