@@ -31,6 +31,8 @@ export const MESSAGE_COLOUR = '\x1b[1;31m';
 export const PLAIN = '\x1b[0m';
 
 const decoder = new TextDecoder();
+const STAND_IN = new TextEncoder().encode('\n');
+const STAND_IN_COLOURED = new TextEncoder().encode(`\n${MESSAGE_COLOUR}`);
 
 function isPrintableAscii(data) {
     if (typeof data === 'string')
@@ -263,8 +265,10 @@ export class TerminalOutput {
                 colour = left.data;
             callbacks.push(...left.onShown);
         }
-        // The colour within the cut item: the page's colours are items of their own.
-        const standIn = { data: colour === MESSAGE_COLOUR ? `\n${MESSAGE_COLOUR}` : '\n', lines: 1, onShown: callbacks, standIn: true };
+        // The colour within the cut item: the page's colours are items of their own. In bytes,
+        // to be joined to the bytes after it.
+        const data = colour === MESSAGE_COLOUR ? STAND_IN_COLOURED : STAND_IN;
+        const standIn = { data, lines: 1, onShown: callbacks, standIn: true };
         this.queue.splice(0, i, standIn);
         this.lines = this.queue.reduce((sum, q) => sum + q.lines, 0);
     }
@@ -289,18 +293,22 @@ export class TerminalOutput {
             if (this.uncounted)
                 this.settle();
             const item = this.queue[0];
-            // The stream's first piece goes at once; a stand-in for lines left out goes with
-            // the piece after it, so that the lines it stands for (whose callbacks it has) are
-            // never shown without what followed them, as a line end alone.
-            if (this.held !== null && item.standIn !== true)
+            // While a stream goes (and its first piece, which goes at once), a piece at a time;
+            // a stand-in for lines left out in one write with the piece after it (or else just
+            // before it), so that the lines it stands for, whose callbacks it has, are never
+            // shown without what followed them, a line end alone. Once it has paused, all that
+            // waits in one write.
+            const piecewise = this.streaming || this.held !== null;
+            const joined = !piecewise ? this.joinable() : item.standIn === true ? Math.min(2, this.joinable()) : 1;
+            if (this.held !== null && (item.standIn !== true || joined > 1))
                 this.streaming = true;
             let { data } = item;
             let last = true;
             let callbacks = item.onShown;
-            const joined = this.streaming ? 1 : this.joinable();
             if (joined > 1) {
-                // What waited once a stream has paused: its last lines, in one write, parsed
-                // at once as the terminal parses one write, not drawn piece by piece.
+                // What waited once a stream has paused (its last lines, parsed at once as the
+                // terminal parses one write, not drawn piece by piece), or a stand-in and the
+                // piece after it.
                 const items = this.queue.splice(0, joined);
                 data = new Uint8Array(items.reduce((sum, q) => sum + q.data.length, 0));
                 callbacks = [];
