@@ -14,20 +14,24 @@
 // times its time; one pasted line of 16 MiB into numfold, its time and the page's memory;
 // and the first prompt (below).
 //
-//     cmake --preset wasm && cmake --build --preset wasm && node bench/web.mjs [--judge] [--today FOLDER] [--only PART] [ROUNDS]
+//     cmake --preset wasm && cmake --build --preset wasm && node bench/web.mjs [--judge] [--today FOLDER] [--before FOLDER] [--only PART] [ROUNDS]
 //
 // The page is served from build-wasm/web (WEB_DIR) by web/serve.mjs and shown in the
 // system's headless Chromium (CHROMIUM), as in the page's tests. Not run in CI.
 import { openBrowser } from '../web/test/browser.mjs';
 
-// node bench/web.mjs [--judge] [--today FOLDER] [--only table|paste|prompt] [ROUNDS]: --judge
-// makes the exit status say whether every target is met (by the median, the rounds' spread
-// printed beside it); --today names the page folder of commit 36a5482 ("today's page"),
-// built, for the comparisons with it; --only runs that part alone.
+// node bench/web.mjs [--judge] [--today FOLDER] [--before FOLDER] [--only table|paste|prompt]
+// [ROUNDS]: --judge makes the exit status say whether every target is met (by the median, the
+// rounds' spread printed beside it); --today names the page folder of commit 36a5482 ("today's
+// page"), built, for the comparisons with it; --before names the page folder of another build
+// (the page before a change), whose table runs then alternate with the page's, side by side
+// (not judged); --only runs that part alone.
 const args = process.argv.slice(2);
 const JUDGE = args.includes('--judge');
-const TODAY = args.includes('--today') ? args[args.indexOf('--today') + 1] : null;
-const ROUNDS = Number(args.find((a, i) => /^\d+$/.test(a) && args[i - 1] !== '--today') ?? 9);
+const folderOf = (option) => (args.includes(option) ? args[args.indexOf(option) + 1] : null);
+const TODAY = folderOf('--today');
+const BEFORE = folderOf('--before');
+const ROUNDS = Number(args.find((a, i) => /^\d+$/.test(a) && !['--today', '--before'].includes(args[i - 1])) ?? 9);
 const ONLY = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
 const part = (name) => ONLY === null || ONLY === name;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -41,6 +45,8 @@ const page = await session.page('lobtab');
 await timed(page);
 if (!part('table'))
     await page.close();
+// The page before, served as it is (the table's runs need nothing of web/serve.mjs).
+const before = BEFORE !== null && part('table') ? await plainPage(BEFORE) : null;
 
 // The plot's time is counted apart.
 function timed(page) {
@@ -205,9 +211,11 @@ async function workRun(page, speed, plotted = true) {
 // lobtab 45 SPEED in the page against the floor and the work, in alternating rounds.
 // againstBoth: judged against the floor and the work together, not the floor alone.
 async function againstFloor(speed, rows, againstBoth) {
-    const pages = [], floors = [], works = [], programs = [];
+    const pages = [], floors = [], works = [], programs = [], befores = [];
     let sizes = null;
     for (let i = 0; i < ROUNDS; i++) {
+        if (before !== null)
+            befores.push((await pageRun(before.page, speed)).total);
         pages.push(await pageRun(page, speed));
         if (i === 0)
             sizes = await keepLast(page);
@@ -235,6 +243,11 @@ async function againstFloor(speed, rows, againstBoth) {
     console.log(`  ratio to the floor: ${ratio.toFixed(2)}, rounds ${spread(pages.map((p, i) => p.total / floors[i]))}${againstBoth ? '' : ` (${verdict(ratio, 1.5)})`}`);
     console.log(`  ratio to the floor and the work together: ${both.toFixed(2)}, rounds ${spread(pages.map((p, i) => p.total / (floors[i] + works[i])))}${againstBoth ? ` (${verdict(both, 1.5)})` : ''}`);
     met &&= (againstBoth ? both : ratio) <= 1.5;
+    if (before !== null) {
+        console.log(`  the page before (--before), Enter to last row shown and drawn: ${ms(befores)}`);
+        console.log(`    its ratio to the floor: ${(median(befores) / floor).toFixed(2)}, rounds ${spread(befores.map((b, i) => b / floors[i]))}`);
+        console.log(`    the page against it: ${(total / median(befores)).toFixed(2)}, rounds ${spread(pages.map((p, i) => p.total / befores[i]))}`);
+    }
 }
 
 if (part('table')) {
@@ -266,6 +279,10 @@ if (TODAY !== null && part('table')) {
 }
 if (part('table'))
     await page.close();
+if (before !== null) {
+    await before.page.close();
+    before.server.close();
+}
 
 // --- One pasted line of 16 MiB into numfold: from the paste to the program's answer shown,
 // and the page's JavaScript heap, looked at while it works (no target: it must answer, its
@@ -328,6 +345,16 @@ async function plainServer(folder) {
     });
     await new Promise((done) => server.listen(0, '127.0.0.1', done));
     return server;
+}
+
+// A page folder served by plainServer(), lobtab running in it, timed as the page is.
+async function plainPage(folder) {
+    const server = await plainServer(folder);
+    const page = await session.browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/index.html#lobtab`);
+    await page.waitForFunction(() => document.body.dataset.state === 'running');
+    await timed(page);
+    return { server, page };
 }
 
 // What a server sends: its requests and their bodies' bytes, counted from now on.

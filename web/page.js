@@ -333,11 +333,13 @@ function run(current, module) {
 // A message of the run's worker: output, the program waiting for a line, its end.
 function answer(current, data) {
     timing[data.type] = performance.now();
-    // The terminal waits for the rest of a stream, and is handed it once the stream pauses.
-    if (data.type === 'output' && data.more)
+    // The terminal waits for the rest of a stream, and is handed it once the stream pauses:
+    // released after the stream's last part is queued, so that it goes in the same write as
+    // the rest, cut to the lines the terminal keeps (released before, what waited would be
+    // parsed and then the last part's lines over it).
+    const more = data.type === 'output' && data.more;
+    if (more)
         output.hold();
-    else
-        output.release();
     switch (data.type) {
     case 'output':
         showOutput(current, data.fd, data.bytes);
@@ -358,6 +360,8 @@ function answer(current, data) {
         endOnceShown(current, 134, `Program spadl (${data.message}), návratový kód 134.`, 'program spadl');
         break;
     }
+    if (!more)
+        output.release();
 }
 
 // Standard output (fd 1), kept for the download, or a message; each acknowledged to the

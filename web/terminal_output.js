@@ -31,6 +31,8 @@ export const MESSAGE_COLOUR = '\x1b[1;31m';
 export const PLAIN = '\x1b[0m';
 
 const decoder = new TextDecoder();
+const STAND_IN = new TextEncoder().encode('\n');
+const STAND_IN_COLOURED = new TextEncoder().encode(`\n${MESSAGE_COLOUR}`);
 
 function isPrintableAscii(data) {
     if (typeof data === 'string')
@@ -64,6 +66,8 @@ export class TerminalOutput {
         this.colour = PLAIN;
         this.streaming = false;  // a stream's first piece has been handed over
         this.held = null;  // the timer that ends a hold
+        this.parsing = null;  // the callbacks of the last write handed over, until it is parsed
+        this.uncounted = false;  // whether items of the queue have lines: null (see show())
     }
 
     // More of a stream comes soon (called before its part is shown): the terminal is handed
@@ -105,6 +109,18 @@ export class TerminalOutput {
         } else {
             this.follow(data);
         }
+        // While a stream is held nothing is handed over, so its bytes' lines are counted only
+        // once the hold ends, from the end and as far as the terminal keeps them: most of a
+        // long table is left out uncounted. Only bytes too short to fill the rows the terminal
+        // keeps, which leaveOutOfRow() would not cut.
+        if (this.held !== null && this.streaming && typeof data !== 'string'
+            && data.length < 2 * (this.kept() + 1) * this.term.cols) {
+            this.queue.push({ data, lines: null, onShown: onShown === null ? [] : [onShown] });
+            this.uncounted = true;
+            return;
+        }
+        if (this.uncounted)
+            this.settle();
         const lines = countLineEnds(data);
         this.queue.push({ data, lines, onShown: onShown === null ? [] : [onShown] });
         this.lines += lines;
@@ -115,8 +131,16 @@ export class TerminalOutput {
         this.pump();
     }
 
+    // callback once everything shown so far is in the terminal: with what was shown last where
+    // it waits or is being parsed (an empty write of its own would be parsed only in the
+    // terminal's next turn, after a drawing, where the last was long).
     whenShown(callback) {
-        this.show('', callback);
+        if (this.queue.length > 0)
+            this.queue[this.queue.length - 1].onShown.push(callback);
+        else if (this.parsing !== null)
+            this.parsing.push(callback);
+        else
+            this.show('', callback);
     }
 
     // What is not yet handed to the terminal is dropped (Ctrl+C: it is never shown), and what
@@ -124,6 +148,7 @@ export class TerminalOutput {
     drop() {
         this.queue = [];
         this.lines = 0;
+        this.uncounted = false;
         this.release();
     }
 
@@ -185,24 +210,48 @@ export class TerminalOutput {
         this.replaceBefore(this.queue.length - 1);
     }
 
+    // The lines of what came while a stream was held, counted (those left out need not be).
+    settle() {
+        this.uncounted = false;
+        const i = this.cutAt();
+        if (i >= 0)
+            this.replaceBefore(i);
+        else
+            this.lines = this.queue.reduce((sum, q) => sum + q.lines, 0);
+    }
+
     // Where the cut falls, by line ends: the item from which the last kept() line ends are kept
-    // (cut in it after the line end before them), or -1.
+    // (cut in it after the line end before them), or -1. Items not yet counted are counted
+    // from their end on the way, as far as the cut.
     cutAt() {
         let need = this.kept();
-        let i = this.queue.length - 1;
-        for (; i >= 0 && need >= this.queue[i].lines; i--)
-            need -= this.queue[i].lines;
-        if (i < 0)
-            return -1;
-        // Kept from after the item's (need+1)-th line end from its end.
-        const item = this.queue[i];
-        const { data } = item;
-        let at = data.length;
-        for (let k = 0; k <= need; k++)
-            at = typeof data === 'string' ? data.lastIndexOf('\n', at - 1) : data.lastIndexOf(10, at - 1);
-        item.data = typeof data === 'string' ? data.slice(at + 1) : data.subarray(at + 1);
-        item.lines = need;
-        return i;
+        for (let i = this.queue.length - 1; i >= 0; i--) {
+            const item = this.queue[i];
+            if (item.lines !== null && need >= item.lines) {
+                need -= item.lines;
+                continue;
+            }
+            // Its line ends from its end: the (need+1)-th, after which it is kept, or all it
+            // has where it has no more than need.
+            const { data } = item;
+            let at = data.length;
+            let found = 0;
+            while (found <= need && at > 0) {
+                at = typeof data === 'string' ? data.lastIndexOf('\n', at - 1) : data.lastIndexOf(10, at - 1);
+                if (at < 0)
+                    break;
+                found++;
+            }
+            if (found <= need) {
+                item.lines = found;
+                need -= found;
+                continue;
+            }
+            item.data = typeof data === 'string' ? data.slice(at + 1) : data.subarray(at + 1);
+            item.lines = need;
+            return i;
+        }
+        return -1;
     }
 
     // Everything queued before item i is left out, and a line end stands in for it (with the
@@ -216,8 +265,10 @@ export class TerminalOutput {
                 colour = left.data;
             callbacks.push(...left.onShown);
         }
-        // The colour within the cut item: the page's colours are items of their own.
-        const standIn = { data: colour === MESSAGE_COLOUR ? `\n${MESSAGE_COLOUR}` : '\n', lines: 1, onShown: callbacks };
+        // The colour within the cut item: the page's colours are items of their own. In bytes,
+        // to be joined to the bytes after it.
+        const data = colour === MESSAGE_COLOUR ? STAND_IN_COLOURED : STAND_IN;
+        const standIn = { data, lines: 1, onShown: callbacks, standIn: true };
         this.queue.splice(0, i, standIn);
         this.lines = this.queue.reduce((sum, q) => sum + q.lines, 0);
     }
@@ -237,19 +288,27 @@ export class TerminalOutput {
 
     pump() {
         while (this.queue.length > 0 && this.inTerminal < IN_TERMINAL) {
-            if (this.held !== null) {
-                if (this.streaming)
-                    return;
-                this.streaming = true;
-            }
+            if (this.held !== null && this.streaming)
+                return;
+            if (this.uncounted)
+                this.settle();
             const item = this.queue[0];
+            // While a stream goes (and its first piece, which goes at once), a piece at a time;
+            // a stand-in for lines left out in one write with the piece after it (or else just
+            // before it), so that the lines it stands for, whose callbacks it has, are never
+            // shown without what followed them, a line end alone. Once it has paused, all that
+            // waits in one write.
+            const piecewise = this.streaming || this.held !== null;
+            const joined = !piecewise ? this.joinable() : item.standIn === true ? Math.min(2, this.joinable()) : 1;
+            if (this.held !== null && (item.standIn !== true || joined > 1))
+                this.streaming = true;
             let { data } = item;
             let last = true;
             let callbacks = item.onShown;
-            const joined = this.streaming ? 1 : this.joinable();
             if (joined > 1) {
-                // What waited once a stream has paused: its last lines, in one write, parsed
-                // at once as the terminal parses one write, not drawn piece by piece.
+                // What waited once a stream has paused (its last lines, parsed at once as the
+                // terminal parses one write, not drawn piece by piece), or a stand-in and the
+                // piece after it.
                 const items = this.queue.splice(0, joined);
                 data = new Uint8Array(items.reduce((sum, q) => sum + q.data.length, 0));
                 callbacks = [];
@@ -278,8 +337,11 @@ export class TerminalOutput {
             if (!last)
                 callbacks = [];
             this.inTerminal += size;
+            this.parsing = callbacks;
             this.term.write(data, () => {
                 this.inTerminal -= size;
+                if (this.parsing === callbacks)
+                    this.parsing = null;
                 for (const callback of callbacks)
                     callback();
                 this.pump();

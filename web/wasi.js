@@ -56,19 +56,21 @@ export async function runProgram(module, { read, write }) {
     let instance = null;
     // Views of the memory, made again only when it has grown (which replaces its buffer): a
     // table's every line is a call that reads and writes them.
-    let buffer = null, memoryView = null, memoryBytes = null;
+    let memoryView = null, memoryBytes = null;
     const refresh = () => {
-        buffer = instance.exports.memory.buffer;
+        const buffer = instance.exports.memory.buffer;
         memoryView = new DataView(buffer);
         memoryBytes = new Uint8Array(buffer);
     };
+    // Growing the memory detaches its old buffer, whose views then have no bytes (the memory
+    // always has some): cheaper to ask than the memory's buffer, which every call would.
     const view = () => {
-        if (instance.exports.memory.buffer !== buffer)
+        if (memoryBytes === null || memoryBytes.byteLength === 0)
             refresh();
         return memoryView;
     };
     const bytes = (ptr, len) => {
-        if (instance.exports.memory.buffer !== buffer)
+        if (memoryBytes === null || memoryBytes.byteLength === 0)
             refresh();
         return memoryBytes.subarray(ptr, ptr + len);
     };

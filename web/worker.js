@@ -13,17 +13,22 @@
 // Output is gathered for a few milliseconds and sent in blocks, and always before the program
 // waits for input and when it ends. Past HIGH bytes sent and not yet shown, the program waits
 // until the page has caught up to LOW: a table of a gigabyte then streams through the page
-// without piling up in its memory.
+// without piling up in its memory. HIGH is more than a table writes while the terminal holds
+// a stream (50 ms, terminal_output.js), so that the table does not wait for each hold; LOW
+// lets it go on while the page still reads the rows it has caught up with into the plot.
 import { runProgram } from './wasi.js';
 
 const BLOCK = 1 << 19;
 const GATHER_MS = 10;
-const HIGH = 16 << 20;
-const LOW = 1 << 20;
+const HIGH = 32 << 20;
+const LOW = 8 << 20;
 
 let block = new Uint8Array(BLOCK);  // standard output gathered, not yet sent
 let used = 0;
-let lastSent = performance.now();
+// The clock that gathering goes by: Date.now(), a fifth of what performance.now() costs in a
+// worker, and a table's every line asks it. Should it go back, what is gathered goes at once.
+const clock = Date.now;
+let lastSent = clock();
 let unshown = 0;
 let caughtUp = null;  // resolves the program's wait for the page
 
@@ -41,8 +46,14 @@ function send(more = false) {
     block = new Uint8Array(BLOCK);
     used = 0;
     unshown += sent.length;
-    lastSent = performance.now();
+    lastSent = clock();
     postMessage({ type: 'output', fd: 1, bytes: sent, more }, [sent.buffer]);
+}
+
+// Whether what is gathered has waited long enough to go.
+function gathered() {
+    const waited = clock() - lastSent;
+    return waited >= GATHER_MS || waited < 0;
 }
 
 // bytes: a view of the program's memory, copied here.
@@ -55,7 +66,7 @@ function write(fd, bytes) {
     } else if (used + bytes.length < BLOCK) {
         block.set(bytes, used);  // a line of a table, one call each
         used += bytes.length;
-        if (performance.now() - lastSent >= GATHER_MS)
+        if (gathered())
             send(true);
     } else {
         for (let at = 0; at < bytes.length;) {
@@ -66,7 +77,7 @@ function write(fd, bytes) {
             if (used === BLOCK)
                 send(true);
         }
-        if (performance.now() - lastSent >= GATHER_MS)
+        if (gathered())
             send(true);
     }
     if (unshown <= HIGH)
@@ -79,7 +90,7 @@ function write(fd, bytes) {
 function read(size) {
     send();
     const take = () => {
-        lastSent = performance.now();  // what it writes next is gathered from now
+        lastSent = clock();  // what it writes next is gathered from now
         const line = input[next];
         if (line.length <= size) {
             input[next++] = null;

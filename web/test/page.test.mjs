@@ -124,8 +124,9 @@ describe('lobtab', () => {
 // Every row the plot reads, against ROW (table.js), the regular expression that reads them
 // line by line, on the whole text at once: tables of the references and rows made to take
 // the edges (the prompts on the first row's line, negative and negative-zero numbers, more
-// digits than a double holds in hundredths, lines that begin as a row and are none, a row
-// after other text, letters of two bytes), fed in pieces of odd sizes that cut rows and
+// digits than a double holds in hundredths, lines that begin as a row and are none, among
+// them rows whose text differs in one byte inside the four that the plot compares at once, a
+// row after other text, letters of two bytes), fed in pieces of odd sizes that cut rows and
 // letters anywhere.
 test('the plot reads the rows of a table as ROW does, however its bytes are cut', async () => {
     const { ROW } = await import('../table.js');
@@ -140,6 +141,11 @@ test('the plot reads the rows of a table as ROW does, however its bytes are cut'
         'T=T=0.70 s, Vyska=5.00 m, Vzdalenost = 4.00 m.',
         'T=0.80 s, Vyska=-3.25 m, Vzdalenost = 5.00 m.',
         'T=0.90 s, Vyska=-3.25 m, Vzdalenost = 6.00 m.trailing',
+        // One byte changed in each four compared at once, and in each byte left over.
+        ...[' s; Vyska=', ' s, Vyzka=', ' s, Vyskb=', ' s, Vyska:'].map((time) => `T=1.00${time}9.00 m, Vzdalenost = 7.00 m.`),
+        ...[' m; Vzdalenost = ', ' m, Vzealenost = ', ' m, Vzdalxnost = ', ' m, Vzdalenozt = ', ' m, Vzdalenost =-']
+            .map((height) => `T=1.10 s, Vyska=9.00${height}7.00 m.`),
+        ...['_m.', ' n.', ' m,'].map((distance) => `T=1.20 s, Vyska=9.00 m, Vzdalenost = 7.00${distance}`),
         '',
     ].join('\n'));
     const tables = [expected('lobtab', '45\n10\n'), expected('lobtab', '135\n33\n'), expected('lobtab', '45\n27750\n'), made];
