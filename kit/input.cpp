@@ -137,21 +137,28 @@ IntRead Reader::read_int_slowly(unsigned char* p)
     return {ReadStatus::ok, static_cast<std::int32_t>(sign == '-' ? -value : value)};
 }
 
-bool Reader::decode_ahead()
+namespace {
+
+// A block of 64 bytes from p, where the bytes at hand go on past it, so that every byte of it
+// is input (not the byte at the end, after which more may come). Its numbers are read from
+// masks of its bytes' classes, each from where its digits start to where they end, apart from
+// the others, as "%d" would read them one after another: white space skipped, a minus sign
+// that a digit follows, the digits. Only the plain case is read here, and only up to the first
+// byte of any other kind, the first number of more than nine digits (which alone can be out of
+// range), or the last whose end is not inside the block; the exact path reads on from there.
+// Each form below has this inlined, built for its processor.
+template <bool avx2>
+[[gnu::always_inline]] inline int read_blocks(unsigned char* p, const unsigned char* end, std::int32_t* values, unsigned char** ends)
 {
-    // A block of 64 bytes from the position, where the bytes at hand go on past it, so that
-    // every byte of it is input (not the byte at the end, after which more may come). Its
-    // numbers are read from masks of its bytes' classes, each from where its digits start to
-    // where they end, apart from the others, as "%d" would read them one after another:
-    // white space skipped, a minus sign that a digit follows, the digits. Only the plain case
-    // is read here, and only up to the first byte of any other kind, the first number of more
-    // than nine digits (which alone can be out of range), or the last whose end is not inside
-    // the block; the exact path reads on from there.
-    forget_ahead();
-    unsigned char* p = source_.pos();
     int count = 0;
-    for (int round = 0; round < rounds_ahead && source_.end() - p > 64; ++round) {
-        const wide::ByteClasses c = wide::classes_of_64(p);
+    for (int round = 0; round < detail::blocks_ahead && end - p > 64; ++round) {
+        wide::ByteClasses c;
+#ifdef KIT_WIDE_AVX2
+        if constexpr (avx2)
+            c = wide::avx2::classes_of_64(p);
+        else
+#endif
+            c = wide::classes_of_64(p);
         const std::uint64_t signs = c.minus & (c.digits >> 1);
         const std::uint64_t other = ~(c.digits | c.spaces | signs) | std::uint64_t{1} << 63;
         const std::uint64_t plain = (other & (0 - other)) - 1;
@@ -171,16 +178,47 @@ bool Reader::decode_ahead()
             }
             const std::uint64_t negative = negatives >> start & 1;
             const std::uint64_t v = (wide::value_before(p + last + 1, n) ^ (0 - negative)) + negative;
-            ahead_value_[count] = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-            ahead_end_[count] = p + last + 1;
+            values[count] = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+            ends[count] = p + last + 1;
             ++count;
         }
         if (stopped || count == 0)
             break;
-        p = ahead_end_[count - 1];
+        p = ends[count - 1];
     }
-    ahead_count_ = count;
-    return count != 0;
+    return count;
+}
+
+}  // namespace
+
+namespace detail {
+
+int read_ahead(unsigned char* p, const unsigned char* end, std::int32_t* values, unsigned char** ends)
+{
+    return read_blocks<false>(p, end, values, ends);
+}
+
+#ifdef KIT_WIDE_AVX2
+__attribute__((target("avx2,bmi,bmi2"))) int read_ahead_avx2(unsigned char* p, const unsigned char* end, std::int32_t* values,
+                                                             unsigned char** ends)
+{
+    return read_blocks<true>(p, end, values, ends);
+}
+#endif
+
+}  // namespace detail
+
+bool Reader::decode_ahead()
+{
+    forget_ahead();
+#ifdef KIT_WIDE_AVX2
+    if (wide::avx2::runs_here_with_bmi()) {
+        ahead_count_ = detail::read_ahead_avx2(source_.pos(), source_.end(), ahead_value_, ahead_end_);
+        return ahead_count_ != 0;
+    }
+#endif
+    ahead_count_ = detail::read_ahead(source_.pos(), source_.end(), ahead_value_, ahead_end_);
+    return ahead_count_ != 0;
 }
 
 }  // namespace kit

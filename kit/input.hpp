@@ -101,6 +101,20 @@ concept BytePlusConstant = std::is_empty_v<Term> && std::is_default_constructibl
 } &&
     detail::is_byte_plus_constant<Term>();
 
+namespace detail {
+// The plain numbers at the start of up to blocks_ahead blocks of 64 bytes from p, where p + 64
+// is before end and the bytes at hand, [p, end), keep their room around them: each value and
+// the position right after it, written to values and ends (room for ahead_room each); returns
+// how many. In the form that every processor runs, and in one built for a processor that runs
+// AVX2, BMI1 and BMI2 (wide::avx2::runs_here_with_bmi()); both read the same numbers.
+inline constexpr int blocks_ahead = 4;
+inline constexpr int ahead_room = 32 * blocks_ahead;  // a number takes a digit and a separator at least
+int read_ahead(unsigned char* p, const unsigned char* end, std::int32_t* values, unsigned char** ends);
+#ifdef KIT_WIDE_AVX2
+int read_ahead_avx2(unsigned char* p, const unsigned char* end, std::int32_t* values, unsigned char** ends);
+#endif
+}  // namespace detail
+
 class Reader {
 public:
     // `before_wait` and `terminal` as for the ByteSource.
@@ -217,12 +231,10 @@ private:
     bool decode_ahead();
     void forget_ahead() { ahead_next_ = ahead_count_ = 0; }
 
-    static constexpr int rounds_ahead = 4;
-    static constexpr int ahead_room = 32 * rounds_ahead;  // a number takes a digit and a separator at least
     int ahead_next_ = 0;
     int ahead_count_ = 0;
-    std::int32_t ahead_value_[ahead_room];
-    unsigned char* ahead_end_[ahead_room];
+    std::int32_t ahead_value_[detail::ahead_room];
+    unsigned char* ahead_end_[detail::ahead_room];
     // The one place a failure is recorded: the read stopped at p, for this reason.
     IntRead fail(ReadStatus status, unsigned char* p, const Found& found = {});
 

@@ -4,7 +4,8 @@
 // their sum, the sum of those before a line feed, and the sixteen digits of a number, to
 // write. This is the one header with code for a particular processor: SSE2 on x86-64, which
 // every x86-64 processor has (and AVX2 for the sum before a line feed and for the classes,
-// where the processor has it), and WebAssembly's
+// where the processor has it; kit/input.cpp builds its reading ahead of numbers from these
+// once more for AVX2, BMI1 and BMI2), and WebAssembly's
 // 128-bit SIMD (simd128) where the build enables it (-msimd128, as the wasm32-wasi toolchain
 // file does); everywhere else a portable form on 64-bit words and byte lanes, which the tests
 // compare with the vector form where there is one.
@@ -339,6 +340,13 @@ inline bool runs_here()
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
+    return runs;
+}
+
+// Whether it runs BMI1 and BMI2 as well, for the reading ahead of numbers built for all three.
+inline bool runs_here_with_bmi()
+{
+    static const bool runs = runs_here() && __builtin_cpu_supports("bmi") != 0 && __builtin_cpu_supports("bmi2") != 0;
     return runs;
 }
 

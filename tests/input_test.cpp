@@ -519,6 +519,66 @@ TEST(ReadInt, ReadsEveryPlaceOfABlockAsThePlainRulesDo)
     }
 }
 
+// Each form of the reading ahead by itself, from every place of sequences at random and of
+// the plain block with something else in it: each number it hands out is the model's next read,
+// a value and the position after it, and both forms read as many.
+TEST(ReadInt, ReadsAheadInEachFormAsThePlainRulesDo)
+{
+    using Form = int (*)(unsigned char*, const unsigned char*, std::int32_t*, unsigned char**);
+    struct Named {
+        const char* name;
+        Form read;
+    };
+    std::vector<Named> forms = {{"every processor's", kit::detail::read_ahead}};
+#ifdef KIT_WIDE_AVX2
+    if (kit::wide::avx2::runs_here_with_bmi())
+        forms.push_back({"AVX2 and BMI", kit::detail::read_ahead_avx2});
+#endif
+    std::mt19937 random(13);
+    std::vector<std::string> texts;
+    for (int round = 0; round < 30; ++round)
+        texts.push_back(sequence_of(random, 600));
+    const std::string plain = "-12 345\n-6789\t01 -2 33333333 -444444444\r\n5 -66 7\n";
+    for (const char* other : {"x", "+", "-", "1234567890", "-2147483649", "00000000000", "\n"}) {
+        for (std::size_t at = 0; at <= 70; at += 3) {
+            std::string text;
+            while (text.size() < 400)
+                text += plain;
+            texts.push_back(text.insert(at, other));
+        }
+    }
+    for (const std::string& text : texts) {
+        // The room that a byte source keeps around its bytes, filled with digits that no
+        // number may take in.
+        const std::string room_before(kit::look_behind, '7'), room_after(kit::look_ahead, '7');
+        const std::string held = room_before + text + std::string(1, '\0') + room_after;
+        std::vector<unsigned char> bytes(held.begin(), held.end());
+        unsigned char* const first = bytes.data() + kit::look_behind;
+        unsigned char* const end = first + text.size();  // the 0 after the bytes at hand
+        for (std::size_t from = 0; from + 65 <= text.size(); ++from) {
+            int counts[2] = {-1, -1};
+            for (std::size_t f = 0; f < forms.size(); ++f) {
+                SCOPED_TRACE(std::string(forms[f].name) + " form from byte " + std::to_string(from) + " of \"" + text + "\"");
+                std::int32_t values[kit::detail::ahead_room];
+                unsigned char* ends[kit::detail::ahead_room];
+                counts[f] = forms[f].read(first + from, end, values, ends);
+                ASSERT_LE(counts[f], kit::detail::ahead_room);
+                Model model{text};
+                model.pos = from;
+                for (int i = 0; i < counts[f]; ++i) {
+                    const Model::Read want = model.read_int();
+                    ASSERT_EQ(want.status, ReadStatus::ok) << "number " << i;
+                    EXPECT_EQ(values[i], want.value) << "number " << i;
+                    ASSERT_EQ(ends[i] - first, static_cast<std::ptrdiff_t>(model.pos)) << "number " << i;
+                }
+            }
+            if (forms.size() == 2) {
+                EXPECT_EQ(counts[0], counts[1]) << "from byte " << from;
+            }
+        }
+    }
+}
+
 struct LineCase {
     std::string input;
     std::vector<int> chars;
