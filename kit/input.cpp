@@ -1,5 +1,7 @@
 #include "input.hpp"
 
+#include <bit>
+
 #include "system.hpp"
 
 namespace kit {
@@ -133,6 +135,52 @@ IntRead Reader::read_int_slowly(unsigned char* p)
     source_.move_to(p);
     const auto value = static_cast<std::int64_t>(v);
     return {ReadStatus::ok, static_cast<std::int32_t>(sign == '-' ? -value : value)};
+}
+
+bool Reader::decode_ahead()
+{
+    // A block of 64 bytes from the position, where the bytes at hand go on past it, so that
+    // every byte of it is input (not the byte at the end, after which more may come). Its
+    // numbers are read from masks of its bytes' classes, each from where its digits start to
+    // where they end, apart from the others, as "%d" would read them one after another:
+    // white space skipped, a minus sign that a digit follows, the digits. Only the plain case
+    // is read here, and only up to the first byte of any other kind, the first number of more
+    // than nine digits (which alone can be out of range), or the last whose end is not inside
+    // the block; the exact path reads on from there.
+    forget_ahead();
+    unsigned char* p = source_.pos();
+    int count = 0;
+    for (int round = 0; round < rounds_ahead && source_.end() - p > 64; ++round) {
+        const wide::ByteClasses c = wide::classes_of_64(p);
+        const std::uint64_t signs = c.minus & (c.digits >> 1);
+        const std::uint64_t other = ~(c.digits | c.spaces | signs) | std::uint64_t{1} << 63;
+        const std::uint64_t plain = (other & (0 - other)) - 1;
+        std::uint64_t starts = c.digits & ~(c.digits << 1);
+        std::uint64_t lasts = c.digits & ~(c.digits >> 1) & plain;
+        const std::uint64_t negatives = signs << 1;
+        bool stopped = other != std::uint64_t{1} << 63;
+        while (lasts != 0) {
+            const int start = std::countr_zero(starts);
+            const int last = std::countr_zero(lasts);
+            starts &= starts - 1;
+            lasts &= lasts - 1;
+            const int n = last + 1 - start;
+            if (n > 9) {
+                stopped = true;
+                break;
+            }
+            const std::uint64_t negative = negatives >> start & 1;
+            const std::uint64_t v = (wide::value_before(p + last + 1, n) ^ (0 - negative)) + negative;
+            ahead_value_[count] = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+            ahead_end_[count] = p + last + 1;
+            ++count;
+        }
+        if (stopped || count == 0)
+            break;
+        p = ahead_end_[count - 1];
+    }
+    ahead_count_ = count;
+    return count != 0;
 }
 
 }  // namespace kit

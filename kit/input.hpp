@@ -114,6 +114,14 @@ public:
     // its digits used up. After a failure, failure() tells where and why.
     IntRead read_int()
     {
+        // Numbers decoded ahead, a block of bytes at a time, are handed out first; where there
+        // are none, and the bytes at hand hold none that decode_ahead() is sure of, the number
+        // is read here.
+        if (ahead_next_ != ahead_count_ || decode_ahead()) {
+            const int i = ahead_next_++;
+            source_.move_to(ahead_end_[i]);
+            return {ReadStatus::ok, ahead_value_[i]};
+        }
         // The usual case inline and at full speed: a few white-space bytes, then an optional
         // sign and at most ten digits that end inside the bytes at hand (see look_ahead and
         // look_behind for the 16 bytes loaded after and before them), and a value in range.
@@ -190,12 +198,31 @@ public:
     std::uint64_t consumed() const { return source_.consumed(); }
 
     // Gives back to the input what was read ahead, where it can take it back (a file).
-    void give_back() { source_.give_back(); }
+    void give_back()
+    {
+        forget_ahead();
+        source_.give_back();
+    }
 
 private:
     static bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
     IntRead read_int_slowly(unsigned char* p);
+
+    // Reads ahead, from the position on, the numbers of the next block of bytes (look at
+    // input.cpp for which), each with the position right after it, for read_int() to hand out
+    // one by one: the position moves only as each is handed out, so that the line count, what
+    // was used up and what is given back stay those of the numbers read. True where it read
+    // one at least.
+    bool decode_ahead();
+    void forget_ahead() { ahead_next_ = ahead_count_ = 0; }
+
+    static constexpr int rounds_ahead = 4;
+    static constexpr int ahead_room = 32 * rounds_ahead;  // a number takes a digit and a separator at least
+    int ahead_next_ = 0;
+    int ahead_count_ = 0;
+    std::int32_t ahead_value_[ahead_room];
+    unsigned char* ahead_end_[ahead_room];
     // The one place a failure is recorded: the read stopped at p, for this reason.
     IntRead fail(ReadStatus status, unsigned char* p, const Found& found = {});
 
@@ -206,6 +233,7 @@ private:
 template <class Run>
 LineEnd Reader::each_run_of_line(Run&& run)
 {
+    forget_ahead();
     source_.lines().count_to(source_.pos());  // so that the line ends met here can add to it
     for (;;) {
         unsigned char* const pos = source_.pos();

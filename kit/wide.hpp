@@ -1,9 +1,10 @@
 // Many bytes at a time: how many bytes of a number (a sign, then digits) start a window of
 // 16 bytes, the value of the digits that end at a position, read as the 16 bytes before it,
-// the line ends among many bytes, their sum, the sum of those before a line feed, and the
-// sixteen digits of a number, to write. This is the one header with code for a
-// particular processor: SSE2 on x86-64, which every x86-64 processor has (and AVX2 for the
-// sum before a line feed, where the processor has it), and WebAssembly's
+// the classes of 64 bytes (digits, white space, minus signs), the line ends among many bytes,
+// their sum, the sum of those before a line feed, and the sixteen digits of a number, to
+// write. This is the one header with code for a particular processor: SSE2 on x86-64, which
+// every x86-64 processor has (and AVX2 for the sum before a line feed and for the classes,
+// where the processor has it), and WebAssembly's
 // 128-bit SIMD (simd128) where the build enables it (-msimd128, as the wasm32-wasi toolchain
 // file does); everywhere else a portable form on 64-bit words and byte lanes, which the tests
 // compare with the vector form where there is one.
@@ -20,8 +21,8 @@
 #if defined(__x86_64__) || defined(_M_X64)
 #define KIT_WIDE_SSE2 1
 #include <emmintrin.h>
-// AVX2 for the longest pass, over a line's bytes, where the processor has it (asked at run
-// time, as not every x86-64 processor has it), unless KIT_FORCE_PORTABLE_WIDE (CMake's
+// AVX2 for the longest passes, over a line's bytes and over a sequence of numbers, where the
+// processor has it (asked at run time, as not every x86-64 processor has it), unless KIT_FORCE_PORTABLE_WIDE (CMake's
 // FORCE_PORTABLE) keeps to what every one has; GCC and Clang build the one function for it.
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(KIT_FORCE_PORTABLE_WIDE)
 #define KIT_WIDE_AVX2 1
@@ -82,6 +83,38 @@ inline std::uint64_t value_before(const unsigned char* end, int n)
     return swar::value_of_leading(first, 8) * 100000000 + swar::value_of_leading(second, 8);
 }
 
+// The classes of the 64 bytes at p that a block of numbers is read from, one bit a byte, the
+// first byte's lowest: digits, white space (as the readers skip it) and minus signs.
+struct ByteClasses {
+    std::uint64_t digits, spaces, minus;
+};
+
+// The top bit of each of the eight bytes from lo to hi (both below 0x80), as non_digit_bits
+// finds the digits: a byte's low seven bits plus 0x80 - lo reach 0x80 where it is at least
+// lo, plus 0x7f - hi where it is above hi, and neither sum carries into the next byte.
+inline std::uint64_t bytes_between(std::uint64_t bytes, unsigned lo, unsigned hi)
+{
+    const std::uint64_t each = 0x0101010101010101u, low = bytes & 0x7f7f7f7f7f7f7f7fu;
+    return (low + each * (0x80 - lo)) & ~(low + each * (0x7f - hi)) & ~bytes & 0x8080808080808080u;
+}
+
+// The top bits of eight bytes gathered into eight bits, the first byte's lowest: byte i's
+// bit, moved to bit 0 of its byte, times the factor's byte 7 - i (2^i) lands at bit 56 + i,
+// and no two of the products' bits meet, so that nothing carries.
+inline unsigned top_bits_of(std::uint64_t top_bits) { return static_cast<unsigned>(((top_bits >> 7) * 0x0102040810204080u) >> 56); }
+
+inline ByteClasses classes_of_64(const unsigned char* p)
+{
+    ByteClasses c{0, 0, 0};
+    for (int k = 0; k < 8; ++k) {
+        const std::uint64_t bytes = swar::load_eight(p + 8 * k);
+        c.digits |= std::uint64_t{top_bits_of(bytes_between(bytes, '0', '9'))} << (8 * k);
+        c.spaces |= std::uint64_t{top_bits_of(bytes_between(bytes, '\t', '\r') | bytes_between(bytes, ' ', ' '))} << (8 * k);
+        c.minus |= std::uint64_t{top_bits_of(bytes_between(bytes, '-', '-'))} << (8 * k);
+    }
+    return c;
+}
+
 // Byte lanes that the compiler can keep in one vector register: up to 255 rounds of 16 bytes
 // each add 0 or 1 to a lane, which holds 255.
 inline std::int64_t count_line_ends(const unsigned char* p, const unsigned char* end)
@@ -135,6 +168,8 @@ inline const unsigned char* sum_to_line_end(const unsigned char* p, const unsign
 
 }  // namespace portable
 
+using portable::ByteClasses;
+
 #ifdef KIT_WIDE_SSE2
 namespace sse2 {
 
@@ -152,6 +187,24 @@ inline unsigned digit_bits(const unsigned char* p)
 // The first byte joins the run of digits as a bit of its own, so that the count waits on no
 // branch on the sign; bit 16 of the complement is always set, so the count is at most 16.
 inline int number_length(const unsigned char* p, unsigned first) { return std::countr_zero(~(digit_bits(p) | first)); }
+
+// portable::classes_of_64() by comparisons of 16 bytes at a time: white space is a byte
+// from 9 to 13, which plus 0x77 is -128 to -124 as a signed byte, or a space.
+inline ByteClasses classes_of_64(const unsigned char* p)
+{
+    ByteClasses c{0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(0x50)), _mm_set1_epi8(-118));
+        const __m128i spaces = _mm_or_si128(_mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(0x77)), _mm_set1_epi8(-123)),
+                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
+        const __m128i minus = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
+        c.digits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(digits))} << (16 * k);
+        c.spaces |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(spaces))} << (16 * k);
+        c.minus |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(minus))} << (16 * k);
+    }
+    return c;
+}
 
 // The kept bytes, each a digit value 0..9 (the rest 0), split into the digits at even and at
 // odd places in 16-bit lanes; a multiply-add of each by the powers of ten of its places gives
@@ -289,6 +342,24 @@ inline bool runs_here()
     return runs;
 }
 
+// portable::classes_of_64() in two registers of 32 bytes, as sse2's. For a processor that
+// runs_here().
+__attribute__((target("avx2"))) inline ByteClasses classes_of_64(const unsigned char* p)
+{
+    ByteClasses c{0, 0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+        const __m256i digits = _mm256_cmpgt_epi8(_mm256_set1_epi8(-118), _mm256_add_epi8(bytes, _mm256_set1_epi8(0x50)));
+        const __m256i spaces = _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(-123), _mm256_add_epi8(bytes, _mm256_set1_epi8(0x77))),
+                                               _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')));
+        const __m256i minus = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-'));
+        c.digits |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(digits))} << (32 * k);
+        c.spaces |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(spaces))} << (32 * k);
+        c.minus |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(minus))} << (32 * k);
+    }
+    return c;
+}
+
 // sse2::sum_to_line_end() with registers of 32 bytes, four of them a round (128 bytes); its
 // last round, and what is left under 128 bytes, sse2's way. For a processor that runs_here().
 __attribute__((target("avx2"))) inline const unsigned char* sum_to_line_end(const unsigned char* p, const unsigned char* end,
@@ -335,6 +406,23 @@ inline unsigned digit_bits(const unsigned char* p)
 }
 
 inline int number_length(const unsigned char* p, unsigned first) { return std::countr_zero(~(digit_bits(p) | first)); }
+
+// portable::classes_of_64(), as sse2's.
+inline ByteClasses classes_of_64(const unsigned char* p)
+{
+    ByteClasses c{0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const v128_t bytes = wasm_v128_load(p + 16 * k);
+        const v128_t digits = wasm_i8x16_lt(wasm_i8x16_add(bytes, wasm_i8x16_splat(0x50)), wasm_i8x16_splat(-118));
+        const v128_t spaces = wasm_v128_or(wasm_i8x16_lt(wasm_i8x16_add(bytes, wasm_i8x16_splat(0x77)), wasm_i8x16_splat(-123)),
+                                           wasm_i8x16_eq(bytes, wasm_i8x16_splat(' ')));
+        const v128_t minus = wasm_i8x16_eq(bytes, wasm_i8x16_splat('-'));
+        c.digits |= std::uint64_t{wasm_i8x16_bitmask(digits)} << (16 * k);
+        c.spaces |= std::uint64_t{wasm_i8x16_bitmask(spaces)} << (16 * k);
+        c.minus |= std::uint64_t{wasm_i8x16_bitmask(minus)} << (16 * k);
+    }
+    return c;
+}
 
 // The digits in groups of four and then eight, as sse2's value_before() takes them.
 inline std::uint64_t value_before(const unsigned char* end, int n)
@@ -424,21 +512,28 @@ using sse2::signed_byte_sum;
 using sse2::sixteen_digits;
 using sse2::value_before;
 #ifdef KIT_WIDE_AVX2
+inline ByteClasses classes_of_64(const unsigned char* p)
+{
+    return avx2::runs_here() ? avx2::classes_of_64(p) : sse2::classes_of_64(p);
+}
 inline const unsigned char* sum_to_line_end(const unsigned char* p, const unsigned char* end, std::int64_t& sum)
 {
     return avx2::runs_here() ? avx2::sum_to_line_end(p, end, sum) : sse2::sum_to_line_end(p, end, sum);
 }
 #else
+using sse2::classes_of_64;
 using sse2::sum_to_line_end;
 #endif
 #elif defined(KIT_WIDE_SIMD128)
 using portable::sixteen_digits;
+using simd128::classes_of_64;
 using simd128::count_line_ends;
 using simd128::number_length;
 using simd128::signed_byte_sum;
 using simd128::sum_to_line_end;
 using simd128::value_before;
 #else
+using portable::classes_of_64;
 using portable::count_line_ends;
 using portable::number_length;
 using portable::signed_byte_sum;

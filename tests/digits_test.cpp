@@ -153,24 +153,26 @@ struct Form {
     std::int64_t (*count_line_ends)(const unsigned char*, const unsigned char*);
     std::int64_t (*signed_byte_sum)(const unsigned char*, std::size_t);
     const unsigned char* (*sum_to_line_end)(const unsigned char*, const unsigned char*, std::int64_t&);
+    kit::wide::ByteClasses (*classes_of_64)(const unsigned char*);
     bool runs_here = true;  // whether this machine runs it
 };
 
 const Form forms[] = {
     {"portable", kit::wide::portable::number_length, kit::wide::portable::value_before, kit::wide::portable::count_line_ends,
-     kit::wide::portable::signed_byte_sum, kit::wide::portable::sum_to_line_end},
+     kit::wide::portable::signed_byte_sum, kit::wide::portable::sum_to_line_end, kit::wide::portable::classes_of_64},
 #ifdef KIT_WIDE_SSE2
     {"sse2", kit::wide::sse2::number_length, kit::wide::sse2::value_before, kit::wide::sse2::count_line_ends,
-     kit::wide::sse2::signed_byte_sum, kit::wide::sse2::sum_to_line_end},
+     kit::wide::sse2::signed_byte_sum, kit::wide::sse2::sum_to_line_end, kit::wide::sse2::classes_of_64},
 #endif
 #ifdef KIT_WIDE_AVX2
-    // AVX2 has its own line sum alone; the rest is sse2's.
+    // AVX2 has its own line sum and classes alone; the rest is sse2's.
     {"avx2", kit::wide::sse2::number_length, kit::wide::sse2::value_before, kit::wide::sse2::count_line_ends,
-     kit::wide::sse2::signed_byte_sum, kit::wide::avx2::sum_to_line_end, kit::wide::avx2::runs_here()},
+     kit::wide::sse2::signed_byte_sum, kit::wide::avx2::sum_to_line_end, kit::wide::avx2::classes_of_64,
+     kit::wide::avx2::runs_here()},
 #endif
 #ifdef KIT_WIDE_SIMD128
     {"simd128", kit::wide::simd128::number_length, kit::wide::simd128::value_before, kit::wide::simd128::count_line_ends,
-     kit::wide::simd128::signed_byte_sum, kit::wide::simd128::sum_to_line_end},
+     kit::wide::simd128::signed_byte_sum, kit::wide::simd128::sum_to_line_end, kit::wide::simd128::classes_of_64},
 #endif
 };
 
@@ -321,6 +323,44 @@ TEST(ManyBytes, ByteSumsAtTheLanesLimits)
             std::int64_t sum = 0;
             EXPECT_EQ(form.sum_to_line_end(bytes.data(), bytes.data() + bytes.size(), sum), bytes.data() + bytes.size());
             EXPECT_EQ(sum, want) << form.name;
+        }
+    }
+}
+
+// The classes of 64 bytes, in each form, against the bytes taken one by one: every byte value
+// at every place, among bytes at random that are mostly of the classes and their neighbours
+// ('/' and ':' about the digits, 8 and 14 about the white space, ',' and '.' about the minus
+// sign, the top bit set on each).
+TEST(ManyBytes, ClassesOfEveryByteAtEveryPlace)
+{
+    const unsigned char near[] = {'0', '5', '9', '/', ':', '\t', '\n', '\v', '\f', '\r', ' ', 8, 14, '-', ',', '.', 0};
+    std::mt19937 random(7);
+    unsigned char block[64];
+    for (const Form& form : forms) {
+        if (!form.runs_here)
+            continue;
+        SCOPED_TRACE(form.name);
+        for (int round = 0; round < 4; ++round) {
+            for (int at = 0; at < 64; ++at) {
+                for (int b = 0; b < 256; ++b) {
+                    for (unsigned char& c : block) {
+                        c = near[random() % sizeof near];
+                        c = static_cast<unsigned char>(c | (random() % 8 == 0 ? 0x80 : 0));
+                    }
+                    block[at] = static_cast<unsigned char>(b);
+                    kit::wide::ByteClasses want{0, 0, 0};
+                    for (int i = 0; i < 64; ++i) {
+                        const unsigned char c = block[i];
+                        want.digits |= std::uint64_t{c >= '0' && c <= '9'} << i;
+                        want.spaces |= std::uint64_t{c == ' ' || (c >= '\t' && c <= '\r')} << i;
+                        want.minus |= std::uint64_t{c == '-'} << i;
+                    }
+                    const kit::wide::ByteClasses got = form.classes_of_64(block);
+                    ASSERT_EQ(got.digits, want.digits) << "byte " << b << " at " << at;
+                    ASSERT_EQ(got.spaces, want.spaces) << "byte " << b << " at " << at;
+                    ASSERT_EQ(got.minus, want.minus) << "byte " << b << " at " << at;
+                }
+            }
         }
     }
 }

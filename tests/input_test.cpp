@@ -3,8 +3,10 @@
 // across every block boundary, from a file and from a pipe fed in small chunks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +14,12 @@
 #include "kit/hook.hpp"
 #include "kit/input.hpp"
 #include "test_io.hpp"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -266,6 +274,249 @@ TEST(ReadInt, ReportsAReadError)
     const IntRead read = in.read_int();
     EXPECT_EQ(read.status, ReadStatus::read_error);
     EXPECT_EQ(kit::describe(in.failure()).rfind("cteni standardniho vstupu selhalo: ", 0), 0u);
+}
+
+// Sequences of numbers, made at random from a table of the kinds of text a sequence holds, and
+// read both by the reader and by a plain model of the "%d" rules and the line rules written
+// here, byte by byte over the whole input: every value, every failure (its line and what it
+// quotes), how much is used up after each read, the rest of a line read in the middle of a
+// block of numbers, and what a file is given back. The plain numbers read ahead a block at a
+// time and the exact path one at a time must both agree with it wherever a number, a sign, a
+// failure or the end of the bytes at hand falls.
+struct Model {
+    const std::string& in;
+    std::size_t pos = 0;
+    std::int64_t line = 1;  // of pos
+    std::size_t counted = 0;
+
+    static bool space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
+    unsigned char at(std::size_t i) const { return static_cast<unsigned char>(in[i]); }
+    std::int64_t line_at(std::size_t p)
+    {
+        for (; counted < p; ++counted)
+            line += in[counted] == '\n';
+        return line;
+    }
+
+    struct Read {
+        explicit Read(ReadStatus s) : status(s) {}
+        ReadStatus status;
+        std::int32_t value = 0;
+        std::int64_t line = 0;
+        std::string found;  // all of it, not shortened
+        bool then_end_of_input = false;
+    };
+    Read read_int()
+    {
+        while (pos < in.size() && space(at(pos)))
+            ++pos;
+        if (pos == in.size()) {
+            std::int64_t l = line_at(pos);
+            if (pos > 0 && in[pos - 1] == '\n' && l > 1)
+                --l;
+            Read r(ReadStatus::end_of_input);
+            r.line = l;
+            return r;
+        }
+        Read r(ReadStatus::ok);
+        bool negative = false;
+        if (at(pos) == '-' || at(pos) == '+') {
+            negative = at(pos) == '-';
+            r.found += in[pos++];
+            r.then_end_of_input = pos == in.size();
+        }
+        if (pos == in.size() || !digit(at(pos))) {
+            if (pos < in.size())
+                r.found += in[pos];
+            r.status = ReadStatus::no_number;
+            r.line = line_at(pos);
+            return r;
+        }
+        r.then_end_of_input = false;
+        std::uint64_t v = 0;
+        for (; pos < in.size() && digit(at(pos)); ++pos) {
+            r.found += in[pos];
+            v = std::min<std::uint64_t>(v * 10 + (at(pos) - '0'), std::uint64_t{1} << 40);
+        }
+        if (v > 2147483647u + (negative ? 1u : 0u)) {
+            r.status = ReadStatus::out_of_range;
+            r.line = line_at(pos);
+            return r;
+        }
+        r.value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v));
+        return r;
+    }
+
+    // The rest of the line as the line reader hands it, and whether a line end ended it.
+    std::string rest_of_line(bool& line_end)
+    {
+        const std::size_t nl = in.find('\n', pos);
+        line_end = nl != std::string::npos;
+        std::string rest = in.substr(pos, (line_end ? nl : in.size()) - pos);
+        if (line_end && !rest.empty() && rest.back() == '\r')
+            rest.pop_back();
+        pos = line_end ? nl + 1 : in.size();
+        return rest;
+    }
+};
+
+// Text of one kind for a sequence; `odds` in 1000 that a piece is of it. A number may follow
+// another with no white space between them only where it begins with a minus sign.
+struct Piece {
+    int odds;
+    std::string (*make)(std::mt19937& random);
+};
+std::string digits_of(std::mt19937& random, int n)
+{
+    std::string d;
+    for (int i = 0; i < n; ++i)
+        d += static_cast<char>('0' + random() % 10);
+    return d;
+}
+const Piece pieces[] = {
+    {300, [](std::mt19937& r) { return std::string(r() % 2 ? "-" : "") + digits_of(r, 1 + static_cast<int>(r() % 9)); }},
+    {150, [](std::mt19937& r) { return std::string(r() % 2 ? "-" : "") + digits_of(r, 1 + static_cast<int>(r() % 3)); }},
+    {60, [](std::mt19937& r) { return std::string(r() % 2 ? "-" : "") + (r() % 2 ? "0" : digits_of(r, 9)); }},
+    // Ten digits and more: in range, just beyond it, leading zeros, far beyond it.
+    {30, [](std::mt19937& r) { return std::string(r() % 2 ? "-" : "") + (r() % 2 ? "1" : "2") + digits_of(r, 9); }},
+    {20, [](std::mt19937& r) {
+         const char* const edges[] = {"2147483647", "-2147483648", "2147483648", "-2147483649", "-1000000000", "9999999999"};
+         return std::string(edges[r() % 6]);
+     }},
+    {15, [](std::mt19937& r) { return std::string(1 + r() % 12, '0') + digits_of(r, 1 + static_cast<int>(r() % 9)); }},
+    {5, [](std::mt19937& r) { return digits_of(r, 11 + static_cast<int>(r() % 40)); }},
+    {10, [](std::mt19937& r) { return "+" + digits_of(r, 1 + static_cast<int>(r() % 9)); }},
+    // White space of every kind the reader skips, alone and in runs.
+    {407, [](std::mt19937& r) {
+         const char* const spaces[] = {" ", "\n", "\r\n", "\t", "\v", "\f", "\r", " \n\t", "\n\n\n", "                "};
+         return std::string(spaces[r() % 10]);
+     }},
+    // What ends a sequence, or fails it: a letter, NUL, high bytes, a sign that no digit
+    // follows, a sign after a sign, a byte next to the digits' or the white space's.
+    {3, [](std::mt19937& r) {
+         const std::string stops[] = {"x", std::string(1, '\0'), "\x80", "\xff", "-", "+", "--5", "- 5", "-\n", ":", "/", "\x08"};
+         return stops[r() % 12];
+     }},
+};
+
+std::string sequence_of(std::mt19937& random, std::size_t size)
+{
+    std::string text;
+    while (text.size() < size) {
+        int pick = static_cast<int>(random() % 1000);
+        const Piece* piece = pieces;
+        for (; pick >= piece->odds && piece + 1 != std::end(pieces); ++piece)
+            pick -= piece->odds;
+        std::string next = piece->make(random);
+        const bool joins = Model::digit(static_cast<unsigned char>(next[0])) || next[0] == '+';
+        if (!text.empty() && Model::digit(static_cast<unsigned char>(text.back())) && joins)
+            text += ' ';
+        text += next;
+    }
+    return text;
+}
+
+#ifdef _WIN32
+long long offset_of(int fd)
+{
+    return _lseeki64(fd, 0, SEEK_CUR);
+}
+#else
+long long offset_of(int fd)
+{
+    return lseek(fd, 0, SEEK_CUR);
+}
+#endif
+
+// Reads the whole of `text` through `in` and the model side by side: a number at a time, now
+// and then the rest of a line, and the rest of the line after each failure that leaves its
+// byte unread. From a file, it may give the rest back after `give_back_after` reads.
+void read_as_the_model(const std::string& text, std::size_t chunk, std::mt19937& random, long give_back_after)
+{
+    Input input(text, chunk);
+    OwnReader in(input.fd());
+    Model model{text};
+    for (long reads = 0;; ++reads) {
+        SCOPED_TRACE("read " + std::to_string(reads) + " at byte " + std::to_string(model.pos));
+        if (reads == give_back_after) {
+            in.give_back();
+            ASSERT_EQ(offset_of(input.fd()), static_cast<long long>(model.pos));
+            return;
+        }
+        if (random() % 64 == 0) {
+            bool line_end = false;
+            const std::string want = model.rest_of_line(line_end);
+            std::vector<int> seen;
+            const LineEnd end = in.each_run_of_line(Characters{seen});
+            ASSERT_EQ(std::string(seen.begin(), seen.end()), want);
+            ASSERT_EQ(end, line_end ? LineEnd::line_end : LineEnd::end_of_input);
+            ASSERT_EQ(in.consumed(), model.pos);
+            continue;
+        }
+        const Model::Read want = model.read_int();
+        const IntRead got = in.read_int();
+        ASSERT_EQ(got.status, want.status);
+        ASSERT_EQ(in.consumed(), model.pos);
+        if (want.status == ReadStatus::ok) {
+            ASSERT_EQ(got.value, want.value);
+            continue;
+        }
+        const kit::ReadFailure& failure = in.failure();
+        ASSERT_EQ(failure.line, want.line);
+        if (want.status == ReadStatus::end_of_input)
+            return;
+        const kit::Found& found = failure.found;
+        ASSERT_EQ(std::string(found.bytes, found.size), want.found.substr(0, kit::Found::room));
+        ASSERT_EQ(found.shortened, want.found.size() > kit::Found::room);
+        ASSERT_EQ(found.then_end_of_input, want.then_end_of_input);
+        if (want.status == ReadStatus::no_number) {
+            bool line_end = false;
+            const std::string rest = model.rest_of_line(line_end);
+            std::vector<int> seen;
+            ASSERT_EQ(in.each_run_of_line(Characters{seen}), line_end ? LineEnd::line_end : LineEnd::end_of_input);
+            ASSERT_EQ(std::string(seen.begin(), seen.end()), rest);
+        }
+    }
+}
+
+TEST(ReadInt, ReadsSequencesAsThePlainRulesDo)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 40; ++round) {
+        // Mostly a few blocks of numbers; now and then more than the reader's block holds, so
+        // that the file is read in parts too.
+        const std::size_t size = round % 20 == 19 ? (std::size_t{1} << 18) + 4000 : 64 + random() % 6000;
+        const std::string text = sequence_of(random, size);
+        for (std::size_t chunk : test_io::feeds({0, round < 4 ? 1u : 61u, 4093})) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", chunk " + std::to_string(chunk));
+            const long give_back_after = chunk == 0 && round % 2 == 1 ? static_cast<long>(random() % 400) : -1;
+            read_as_the_model(text, chunk, random, give_back_after);
+        }
+    }
+}
+
+// The places that the sequences at random reach only by chance: a plain block of numbers
+// with something else at each place of it, each number's end at each place of a block, and
+// the end of the input right after digits, a sign or white space.
+TEST(ReadInt, ReadsEveryPlaceOfABlockAsThePlainRulesDo)
+{
+    std::mt19937 random(12);
+    const std::string plain = "-12 345\n-6789\t01 -2 33333333 -444444444\r\n5 -66 7\n";
+    const std::string others[] = {"x", std::string(1, '\0'), "\xe1", "+", "-", "--", "- ", "+7", "1234567890", "-2147483649",
+                                  "00000000000", " ", "\n", "\r", ""};
+    for (const std::string& other : others) {
+        for (std::size_t at = 0; at <= 130; ++at) {
+            std::string text;
+            while (text.size() < 200)
+                text += plain;
+            text.insert(at, other);
+            for (const std::size_t end : {text.size(), at + other.size()}) {
+                SCOPED_TRACE("\"" + other + "\" at " + std::to_string(at) + ", ending at " + std::to_string(end));
+                read_as_the_model(text.substr(0, end), 0, random, -1);
+            }
+        }
+    }
 }
 
 struct LineCase {

@@ -123,8 +123,14 @@ public:
     ~Input()
     {
 #ifndef __wasi__
-        if (feeder_.joinable())
+        if (feeder_.joinable()) {
+            // A reader that stopped early (a failed test) leaves the feeder waiting on a full
+            // pipe: the rest is read here and dropped.
+            char rest[4096];
+            while (fd_read(fd_, rest, sizeof rest) > 0) {
+            }
             feeder_.join();
+        }
 #endif
         if (file_ != nullptr)
             std::fclose(file_);
