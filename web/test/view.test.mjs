@@ -8,14 +8,16 @@
 //
 // Environment: see browser.mjs and page.test.mjs.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync } from 'node:fs';
 import { createServer, request as httpRequest } from 'node:http';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { WEB_DIR, control, czechDigits, download, ended, expected, openBrowser, prompted, screen, stoppableServer, typeLine } from './browser.mjs';
 
 const SCREENSHOTS = process.env.SCREENSHOTS ?? join(WEB_DIR, '..', 'web-test');
 const BROWSER = process.env.BROWSER ?? 'chromium';
+const NATIVE_LOBTAB = process.env.NATIVE_LOBTAB ?? resolve(WEB_DIR, '..', '..', 'build', 'bin', 'lobtab');
 const FIREFOX = BROWSER === 'firefox';
 
 async function throwAt(page, alfa, V0) {
@@ -46,6 +48,34 @@ function lines(page) {
 
 // Taps where a finger is the pointer (Chromium's phone), clicks elsewhere; a key that only a
 // touch screen shows is pressed from the page where the browser has no touch (Firefox).
+// The table's rows up to and with `last`: counted in the download, or, where the download was
+// cut before it (at 100 MiB: under load the page takes in more of a table than that before a
+// click reaches it), in the native program's output for the same answers; null where neither
+// holds it.
+async function rowsUpTo(last, download) {
+    const rows = (text) => text.slice(0, text.indexOf(`${last}\n`) + last.length).split('T=').length - 1;
+    if (download.includes(`${last}\n`))
+        return rows(download);
+    if (!existsSync(NATIVE_LOBTAB))
+        return null;
+    const program = spawn(NATIVE_LOBTAB, { stdio: ['pipe', 'pipe', 'ignore'] });
+    program.stdin.end('90\n100000000\n');
+    let count = 0, tail = '';
+    try {
+        for await (const chunk of program.stdout) {
+            const text = tail + chunk.toString('latin1');
+            if (text.includes(`${last}\n`))
+                return count + rows(text);
+            const cut = text.lastIndexOf('\n') + 1;  // a row cut by the chunk's end is counted with the next
+            count += text.slice(0, cut).split('T=').length - 1;
+            tail = text.slice(cut);
+        }
+        return null;
+    } finally {
+        program.kill();
+    }
+}
+
 async function press(page, selector) {
     if (await page.$eval(selector, (b) => b.checkVisibility()))
         return page.click(selector);
@@ -199,7 +229,7 @@ describe('touch and the keyboard', () => {
         await page.close();
     });
 
-    test('"Zastavit" in a table that would not end: status 130, the caption says it was cut off', async () => {
+    test('"Zastavit" in a table that would not end: status 130, the caption says it was cut off', async (t) => {
         const page = await session.page('lobtab', { viewport: phone });
         assert.equal(await page.$eval('#stop', (b) => b.checkVisibility()), true);
         await throwAt(page, '90', '100000000');
@@ -211,13 +241,15 @@ describe('touch and the keyboard', () => {
         // the rows up to it, as the download (the program's output) has them.
         const shown = await lines(page);
         const last = shown.filter((l) => /^T=.* m\.$/.test(l)).pop();
-        const output = (await download(session, page)).bytes.toString();
-        const count = output.slice(0, output.indexOf(last) + last.length).split('T=').length - 1;
+        const count = await rowsUpTo(last, (await download(session, page)).bytes.toString());
         const distance = /Vzdalenost = (\S+) m\./.exec(last)[1];
         const caption = await page.$eval('#caption', (e) => e.textContent);
         assert.match(caption, /^Tabulka byla přerušena \(Ctrl\+C\) a není celá; čísla jsou z řádků, které terminál ukázal: /);
         assert.ok(caption.includes(`poslední ukázaný řádek je ve vzdálenosti ${czechDigits(distance)} m`), caption);
-        assert.ok(caption.includes(`(řádků tabulky: ${count.toLocaleString('en').replaceAll(',', '\u00a0')}`), `${caption} (${count})`);
+        if (count === null)
+            t.diagnostic(`${NATIVE_LOBTAB} is not built (the release preset) and the download was cut before the last row shown: its count not checked`);
+        else
+            assert.ok(caption.includes(`(řádků tabulky: ${count.toLocaleString('en').replaceAll(',', '\u00a0')}`), `${caption} (${count})`);
         // Stopped while the body still rises, the plot's description does not say it comes down.
         const height = /Vyska=(\S+) m/.exec(last)[1];
         assert.equal(await page.$eval('#plot-svg', (e) => e.getAttribute('aria-label')),

@@ -21,6 +21,7 @@ import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { start } from '../serve.mjs';
 import { WEB_DIR, expected, stoppableServer } from './browser.mjs';
@@ -137,6 +138,14 @@ describe('fits its screen', () => {
             await browser.prompted('Zadej pocatecni rychlost.');
             await browser.press('100000000', KEYS.Enter);
             await browser.waitFor(() => document.body.dataset.state === 'running' && window.konzole.output().size > 1e6);
+            // Enter scrolls the terminal's foot into view, and WebKit may move the button there
+            // after the driver has found where to click: clicked once it stays in place.
+            const place = () => browser.run(() => JSON.stringify(document.getElementById('stop').getBoundingClientRect()));
+            for (let was = null, now = await place(); now !== was;) {
+                was = now;
+                await sleep(250);
+                now = await place();
+            }
             await browser.click('#stop');
             assert.equal((await browser.ended('2')).status, 130);
         } finally {
