@@ -211,13 +211,12 @@ __attribute__((target("avx2,bmi,bmi2"))) int read_ahead_avx2(unsigned char* p, c
 bool Reader::decode_ahead()
 {
     forget_ahead();
+    auto read = detail::read_ahead;
 #ifdef KIT_WIDE_AVX2
-    if (wide::avx2::runs_here_with_bmi()) {
-        ahead_count_ = detail::read_ahead_avx2(source_.pos(), source_.end(), ahead_value_, ahead_end_);
-        return ahead_count_ != 0;
-    }
+    if (wide::avx2::runs_here_with_bmi())
+        read = detail::read_ahead_avx2;
 #endif
-    ahead_count_ = detail::read_ahead(source_.pos(), source_.end(), ahead_value_, ahead_end_);
+    ahead_count_ = read(source_.pos(), source_.end(), ahead_value_, ahead_end_);
     return ahead_count_ != 0;
 }
 

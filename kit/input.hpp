@@ -231,12 +231,13 @@ private:
     bool decode_ahead();
     void forget_ahead() { ahead_next_ = ahead_count_ = 0; }
 
+    // The one place a failure is recorded: the read stopped at p, for this reason.
+    IntRead fail(ReadStatus status, unsigned char* p, const Found& found = {});
+
     int ahead_next_ = 0;
     int ahead_count_ = 0;
     std::int32_t ahead_value_[detail::ahead_room];
     unsigned char* ahead_end_[detail::ahead_room];
-    // The one place a failure is recorded: the read stopped at p, for this reason.
-    IntRead fail(ReadStatus status, unsigned char* p, const Found& found = {});
 
     ByteSource source_;
     ReadFailure failure_;

@@ -64,14 +64,16 @@ export async function runProgram(module, { read, write }) {
     };
     // Growing the memory detaches its old buffer, whose views then have no bytes (the memory
     // always has some): cheaper to ask than the memory's buffer, which every call would.
-    const view = () => {
+    const current = () => {
         if (memoryBytes === null || memoryBytes.byteLength === 0)
             refresh();
+    };
+    const view = () => {
+        current();
         return memoryView;
     };
     const bytes = (ptr, len) => {
-        if (memoryBytes === null || memoryBytes.byteLength === 0)
-            refresh();
+        current();
         return memoryBytes.subarray(ptr, ptr + len);
     };
     const closed = new Set();
