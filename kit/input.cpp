@@ -139,6 +139,31 @@ IntRead Reader::read_int_slowly(unsigned char* p)
 
 namespace {
 
+// The numbers of the 64 bytes at p whose digits start at the bits of `starts` and end at
+// those of `lasts` (the k-th start with the k-th last), each negative where `negatives` has
+// its start's bit, one after another: each value and the position right after it, up to the
+// first number of more than nine digits, written to values and ends; returns how many. As
+// wide::avx512::numbers_of_64() reads them side by side.
+[[gnu::always_inline]] inline int numbers_one_by_one(unsigned char* p, std::uint64_t starts, std::uint64_t lasts, std::uint64_t negatives,
+                                                     std::int32_t* values, unsigned char** ends)
+{
+    int count = 0;
+    for (; lasts != 0; ++count) {
+        const int start = std::countr_zero(starts);
+        const int last = std::countr_zero(lasts);
+        starts &= starts - 1;
+        lasts &= lasts - 1;
+        const int n = last + 1 - start;
+        if (n > 9)
+            break;
+        const std::uint64_t negative = negatives >> start & 1;
+        const std::uint64_t v = (wide::value_before(p + last + 1, n) ^ (0 - negative)) + negative;
+        values[count] = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+        ends[count] = p + last + 1;
+    }
+    return count;
+}
+
 // A block of 64 bytes from p, where the bytes at hand go on past it, so that every byte of it
 // is input (not the byte at the end, after which more may come). Its numbers are read from
 // masks of its bytes' classes, each from where its digits start to where they end, apart from
@@ -147,14 +172,20 @@ namespace {
 // byte of any other kind, the first number of more than nine digits (which alone can be out of
 // range), or the last whose end is not inside the block; the exact path reads on from there.
 // Each form below has this inlined, built for its processor.
-template <bool avx2>
+enum class Form { every_processor,
+                  avx2,
+                  avx512 };
+
+template <Form form>
 [[gnu::always_inline]] inline int read_blocks(unsigned char* p, const unsigned char* end, std::int32_t* values, unsigned char** ends)
 {
     int count = 0;
     for (int round = 0; round < detail::blocks_ahead && end - p > 64; ++round) {
         wide::ByteClasses c;
 #ifdef KIT_WIDE_AVX2
-        if constexpr (avx2)
+        if constexpr (form == Form::avx512)
+            c = wide::avx512::classes_of_64(p);
+        else if constexpr (form == Form::avx2)
             c = wide::avx2::classes_of_64(p);
         else
 #endif
@@ -162,29 +193,25 @@ template <bool avx2>
         const std::uint64_t signs = c.minus & (c.digits >> 1);
         const std::uint64_t other = ~(c.digits | c.spaces | signs) | std::uint64_t{1} << 63;
         const std::uint64_t plain = (other & (0 - other)) - 1;
-        std::uint64_t starts = c.digits & ~(c.digits << 1);
-        std::uint64_t lasts = c.digits & ~(c.digits >> 1) & plain;
+        const std::uint64_t starts = c.digits & ~(c.digits << 1);
+        const std::uint64_t lasts = c.digits & ~(c.digits >> 1) & plain;
         const std::uint64_t negatives = signs << 1;
-        bool stopped = other != std::uint64_t{1} << 63;
-        while (lasts != 0) {
-            const int start = std::countr_zero(starts);
-            const int last = std::countr_zero(lasts);
-            starts &= starts - 1;
-            lasts &= lasts - 1;
-            const int n = last + 1 - start;
-            if (n > 9) {
-                stopped = true;
-                break;
-            }
-            const std::uint64_t negative = negatives >> start & 1;
-            const std::uint64_t v = (wide::value_before(p + last + 1, n) ^ (0 - negative)) + negative;
-            values[count] = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-            ends[count] = p + last + 1;
-            ++count;
-        }
-        if (stopped || count == 0)
+        if (lasts == 0)
             break;
-        p = ends[count - 1];
+        int n;
+#ifdef KIT_WIDE_AVX2
+        if constexpr (form == Form::avx512)
+            n = wide::avx512::numbers_of_64(p, starts, lasts, negatives, values + count, ends + count);
+        else
+#endif
+            n = numbers_one_by_one(p, starts, lasts, negatives, values + count, ends + count);
+        count += n;
+        if (other != std::uint64_t{1} << 63 || n != std::popcount(lasts))
+            break;
+        // Every number was read, and the block holds nothing else but white space: the next
+        // starts where its last number ends, which the digits alone tell. They are known
+        // soonest, and the next block's bytes are loaded the sooner for it.
+        p += 64 - std::countl_zero(c.digits & ~(c.digits >> 1) & ~(std::uint64_t{1} << 63));
     }
     return count;
 }
@@ -195,14 +222,20 @@ namespace detail {
 
 int read_ahead(unsigned char* p, const unsigned char* end, std::int32_t* values, unsigned char** ends)
 {
-    return read_blocks<false>(p, end, values, ends);
+    return read_blocks<Form::every_processor>(p, end, values, ends);
 }
 
 #ifdef KIT_WIDE_AVX2
 __attribute__((target("avx2,bmi,bmi2"))) int read_ahead_avx2(unsigned char* p, const unsigned char* end, std::int32_t* values,
                                                              unsigned char** ends)
 {
-    return read_blocks<true>(p, end, values, ends);
+    return read_blocks<Form::avx2>(p, end, values, ends);
+}
+
+__attribute__((target(KIT_WIDE_AVX512_TARGET))) int read_ahead_avx512(unsigned char* p, const unsigned char* end, std::int32_t* values,
+                                                                      unsigned char** ends)
+{
+    return read_blocks<Form::avx512>(p, end, values, ends);
 }
 #endif
 
@@ -213,7 +246,9 @@ bool Reader::decode_ahead()
     forget_ahead();
     auto read = detail::read_ahead;
 #ifdef KIT_WIDE_AVX2
-    if (wide::avx2::runs_here_with_bmi())
+    if (wide::avx512::runs_here())
+        read = detail::read_ahead_avx512;
+    else if (wide::avx2::runs_here_with_bmi())
         read = detail::read_ahead_avx2;
 #endif
     ahead_count_ = read(source_.pos(), source_.end(), ahead_value_, ahead_end_);

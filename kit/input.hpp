@@ -105,13 +105,16 @@ namespace detail {
 // The plain numbers at the start of up to blocks_ahead blocks of 64 bytes from p, where p + 64
 // is before end and the bytes at hand, [p, end), keep their room around them: each value and
 // the position right after it, written to values and ends (room for ahead_room each); returns
-// how many. In the form that every processor runs, and in one built for a processor that runs
-// AVX2, BMI1 and BMI2 (wide::avx2::runs_here_with_bmi()); both read the same numbers.
-inline constexpr int blocks_ahead = 4;
+// how many. In the form that every processor runs, in one built for a processor that runs
+// AVX2, BMI1 and BMI2 (wide::avx2::runs_here_with_bmi()), and in one for AVX-512 with its byte
+// permutes (wide::avx512::runs_here()), which converts a block's numbers side by side; all
+// read the same numbers.
+inline constexpr int blocks_ahead = 16;
 inline constexpr int ahead_room = 32 * blocks_ahead;  // a number takes a digit and a separator at least
 int read_ahead(unsigned char* p, const unsigned char* end, std::int32_t* values, unsigned char** ends);
 #ifdef KIT_WIDE_AVX2
 int read_ahead_avx2(unsigned char* p, const unsigned char* end, std::int32_t* values, unsigned char** ends);
+int read_ahead_avx512(unsigned char* p, const unsigned char* end, std::int32_t* values, unsigned char** ends);
 #endif
 }  // namespace detail
 

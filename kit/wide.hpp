@@ -5,7 +5,8 @@
 // write. This is the one header with code for a particular processor: SSE2 on x86-64, which
 // every x86-64 processor has (and AVX2 for the sum before a line feed and for the classes,
 // where the processor has it; kit/input.cpp builds its reading ahead of numbers from these
-// once more for AVX2, BMI1 and BMI2), and WebAssembly's
+// once more for AVX2, BMI1 and BMI2, and once for AVX-512, whose conversion of a block's
+// numbers side by side is here too), and WebAssembly's
 // 128-bit SIMD (simd128) where the build enables it (-msimd128, as the wasm32-wasi toolchain
 // file does); everywhere else a portable form on 64-bit words and byte lanes, which the tests
 // compare with the vector form where there is one.
@@ -27,7 +28,16 @@
 // FORCE_PORTABLE) keeps to what every one has; GCC and Clang build the one function for it.
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(KIT_FORCE_PORTABLE_WIDE)
 #define KIT_WIDE_AVX2 1
+// GCC 12 warns of the AVX-512 intrinsics' own "undefined" registers, which they leave so on
+// purpose, as used uninitialised where they are inlined; only in its headers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
 #endif
 #elif defined(__wasm_simd128__)
 #define KIT_WIDE_SIMD128 1
@@ -395,6 +405,106 @@ __attribute__((target("avx2"))) inline const unsigned char* sum_to_line_end(cons
 }
 
 }  // namespace avx2
+
+// Where the processor has AVX-512 with its byte permutes and compresses (VBMI and VBMI2), the
+// plain numbers of a block converted side by side, four to a register, in place of one after
+// another.
+namespace avx512 {
+
+#define KIT_WIDE_AVX512_TARGET "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"
+
+// Whether the processor runs all that KIT_WIDE_AVX512_TARGET names, asked once.
+inline bool runs_here()
+{
+    static const bool runs = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512vbmi") != 0 &&
+               __builtin_cpu_supports("avx512vbmi2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
+               __builtin_cpu_supports("bmi2") != 0 && __builtin_cpu_supports("popcnt") != 0;
+    }();
+    return runs;
+}
+
+// 0, 1, ... 63: each byte's place in a block.
+inline constexpr unsigned char places[64] = {
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+
+// portable::classes_of_64() in one register. For a processor that runs_here().
+__attribute__((target(KIT_WIDE_AVX512_TARGET))) inline ByteClasses classes_of_64(const unsigned char* p)
+{
+    const __m512i bytes = _mm512_loadu_si512(p);
+    const __m512i digits = _mm512_sub_epi8(bytes, _mm512_set1_epi8('0'));
+    const __m512i controls = _mm512_sub_epi8(bytes, _mm512_set1_epi8('\t'));  // \t \n \v \f \r
+    return {_mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(10)),
+            _mm512_cmplt_epu8_mask(controls, _mm512_set1_epi8(5)) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('-'))};
+}
+
+// The values of the k-th number and the three after it, each in the lowest 32 bits of a lane
+// of 16 bytes: the lane takes the 16 bytes before the number's end from the block's digit
+// values (its bytes less '0') with those before its first digit cleared, and converts them as
+// sse2::value_before() does. `last` and `more` hold each number's last place in the block and
+// its digits less one, the i-th number's in byte i.
+__attribute__((target(KIT_WIDE_AVX512_TARGET))) inline __m512i four_values(__m512i digit_values, __m512i last, __m512i more, int k)
+{
+    const __m512i place = _mm512_loadu_si512(places);
+    const __m512i column = _mm512_and_si512(place, _mm512_set1_epi8(15));                 // 0..15 in each lane
+    const __m512i lane = _mm512_srli_epi16(_mm512_andnot_si512(column, place), 4);        // 0..3, the lane's
+    const __m512i which = _mm512_add_epi8(lane, _mm512_set1_epi8(static_cast<char>(k)));  // its number
+    const __m512i at = _mm512_permutexvar_epi8(which, last);
+    // Byte j of a lane is a digit where j >= 16 - n, that is where n - 1 > 14 - j.
+    const __mmask64 digits = _mm512_cmpgt_epi8_mask(_mm512_permutexvar_epi8(which, more), _mm512_sub_epi8(_mm512_set1_epi8(14), column));
+    const __m512i window =
+        _mm512_maskz_permutexvar_epi8(digits, _mm512_add_epi8(at, _mm512_sub_epi8(column, _mm512_set1_epi8(15))), digit_values);
+    const __m512i pairs = _mm512_maddubs_epi16(window, _mm512_set1_epi16(1 << 8 | 10));
+    const __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(1 << 16 | 100));
+    const __m512i eights = _mm512_madd_epi16(_mm512_packus_epi32(fours, fours), _mm512_set1_epi32(1 << 16 | 10000));
+    return _mm512_add_epi64(_mm512_mul_epu32(eights, _mm512_set1_epi64(100000000)), _mm512_srli_epi64(eights, 32));
+}
+
+// The numbers of the 64 bytes at p whose digits start at the bits of `starts` and end at
+// those of `lasts` (the k-th start with the k-th last), each negative where `negatives` has
+// its start's bit: each value and the position right after it, up to the first number of more
+// than nine digits, written to values and ends; returns how many. Eight numbers at a time,
+// from two registers of four_values().
+__attribute__((target(KIT_WIDE_AVX512_TARGET))) inline int numbers_of_64(const unsigned char* p, std::uint64_t starts,
+                                                                         std::uint64_t lasts, std::uint64_t negatives,
+                                                                         std::int32_t* values, unsigned char** ends)
+{
+    const __m512i place = _mm512_loadu_si512(places);
+    const __m512i digit_values = _mm512_sub_epi8(_mm512_loadu_si512(p), _mm512_set1_epi8('0'));
+    // The k-th byte of each: the k-th number's last place, its digits less one, and its sign.
+    const __m512i last = _mm512_maskz_compress_epi8(lasts, place);
+    const __m512i more = _mm512_sub_epi8(last, _mm512_maskz_compress_epi8(starts, place));
+    const __m512i minus = _mm512_maskz_compress_epi8(starts, _mm512_movm_epi8(negatives));
+    int count = std::popcount(lasts);
+    const std::uint64_t longer = _mm512_mask_cmpgt_epu8_mask(_bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(count)), more, _mm512_set1_epi8(8));
+    if (longer != 0)
+        count = std::countr_zero(longer);
+    const __m512i every_fourth = _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 28, 24, 20, 16, 12, 8, 4, 0);
+    __m512i last_ahead = last, more_ahead = more, minus_ahead = minus;  // from the k-th number on
+    for (int k = 0; k < count; k += 8) {
+        const __m512i low = four_values(digit_values, last_ahead, more_ahead, 0);
+        const __m512i high = four_values(digit_values, last_ahead, more_ahead, 4);
+        const __m256i magnitudes = _mm512_castsi512_si256(_mm512_permutex2var_epi32(low, every_fourth, high));
+        const __m256i signs = _mm256_cvtepi8_epi32(_mm512_castsi512_si128(minus_ahead));
+        const __m512i after = _mm512_add_epi64(_mm512_cvtepu8_epi64(_mm512_castsi512_si128(last_ahead)),
+                                               _mm512_set1_epi64(reinterpret_cast<std::intptr_t>(p + 1)));
+        const auto kept = static_cast<__mmask8>(_bzhi_u32(0xff, static_cast<unsigned>(count - k)));
+        _mm256_mask_storeu_epi32(values + k, kept, _mm256_sub_epi32(_mm256_xor_si256(magnitudes, signs), signs));
+        _mm512_mask_storeu_epi64(ends + k, kept, after);
+        const __m512i none = _mm512_setzero_si512();
+        last_ahead = _mm512_alignr_epi64(none, last_ahead, 1);
+        more_ahead = _mm512_alignr_epi64(none, more_ahead, 1);
+        minus_ahead = _mm512_alignr_epi64(none, minus_ahead, 1);
+    }
+    return count;
+}
+
+}  // namespace avx512
 #endif
 
 #ifdef KIT_WIDE_SIMD128

@@ -533,6 +533,8 @@ TEST(ReadInt, ReadsAheadInEachFormAsThePlainRulesDo)
 #ifdef KIT_WIDE_AVX2
     if (kit::wide::avx2::runs_here_with_bmi())
         forms.push_back({"AVX2 and BMI", kit::detail::read_ahead_avx2});
+    if (kit::wide::avx512::runs_here())
+        forms.push_back({"AVX-512", kit::detail::read_ahead_avx512});
 #endif
     std::mt19937 random(13);
     std::vector<std::string> texts;
@@ -556,7 +558,7 @@ TEST(ReadInt, ReadsAheadInEachFormAsThePlainRulesDo)
         unsigned char* const first = bytes.data() + kit::look_behind;
         unsigned char* const end = first + text.size();  // the 0 after the bytes at hand
         for (std::size_t from = 0; from + 65 <= text.size(); ++from) {
-            int counts[2] = {-1, -1};
+            std::vector<int> counts(forms.size(), -1);
             for (std::size_t f = 0; f < forms.size(); ++f) {
                 SCOPED_TRACE(std::string(forms[f].name) + " form from byte " + std::to_string(from) + " of \"" + text + "\"");
                 std::int32_t values[kit::detail::ahead_room];
@@ -572,9 +574,8 @@ TEST(ReadInt, ReadsAheadInEachFormAsThePlainRulesDo)
                     ASSERT_EQ(ends[i] - first, static_cast<std::ptrdiff_t>(model.pos)) << "number " << i;
                 }
             }
-            if (forms.size() == 2) {
-                EXPECT_EQ(counts[0], counts[1]) << "from byte " << from;
-            }
+            for (std::size_t f = 1; f < forms.size(); ++f)
+                EXPECT_EQ(counts[f], counts[0]) << forms[f].name << " form from byte " << from;
         }
     }
 }
