@@ -49,7 +49,13 @@ inline char* to_fixed_2(char* out, float v)
     const double hundredfold = std::fabs(static_cast<double>(v)) * 100;
     if (!(hundredfold < 0x1p52))  // or not finite
         return to_fixed(out, v, 2);
+#ifdef KIT_WIDE_SSE2
+    // The processor's conversion rounds as rint does, in one instruction where rint takes a
+    // sum and a difference and the branches around them.
+    const auto n = static_cast<std::uint64_t>(_mm_cvtsd_si64(_mm_set_sd(hundredfold)));
+#else
     const auto n = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::rint(hundredfold)));
+#endif
     *out = '-';
     out += std::signbit(v) ? 1 : 0;
     // n's digits without its leading zeros, but at least three (0.0x), the count from n's
