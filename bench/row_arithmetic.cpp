@@ -1,7 +1,7 @@
 // The arithmetic of lobtab's rows alone (no printing): the time step, the height and the
 // distance of each row of the table for angle 90 and a speed, by the hardware's 64-bit
 // arithmetic, by the software format's, and by the expression nodes of kit/expression.hpp
-// written as lobtab's main writes them (what the platforms without the hardware format run),
+// written as lobtab's main writes them (what lobtab runs wherever double rounds to double),
 // in alternating rounds. Prints the median time
 // of a row for each, the spread (the lowest and highest round), and each against the hardware.
 //

@@ -1,7 +1,7 @@
-// Extended arithmetic as expression nodes: the Extended of the builds that compute the 64-bit
-// format in software and round every double result to double (FLT_EVAL_METHOD 0), where the
-// software format would take several times as long as the hardware's for lobtab's rows, and
-// a checked double path gives the same bits.
+// Extended arithmetic as expression nodes: the Extended of the builds whose double arithmetic
+// rounds every result to double (FLT_EVAL_METHOD 0), where a checked double path gives the
+// bits of lobtab's rows in less time than the software format, and than the x87 of x86-64,
+// whose values reach the SSE registers only through memory.
 //
 // The representation: Extended(x) keeps x as it is, its type in the node's (Extended<float>,
 // Extended<double>, Extended<std::int32_t>, Extended<std::int64_t>), and each operator makes a
@@ -9,15 +9,16 @@
 // Extended(t) + dt is a Node<Op::add, Extended<float>, Extended<double>>. A node refers to
 // nothing outside itself, so one kept in a variable (auto) stays valid.
 //
-// The shape rule: to_double() computes every operation exactly in the software format, one
-// rounding to 64 bits each; to_float() does the same, except for three shapes, told by their
-// types when the program is built, which take the checked double paths of float_of.hpp:
+// The shape rule: to_double() computes every operation exactly in the format (Exact: the
+// hardware's where long double has it, else the software's), one rounding to 64 bits each;
+// to_float() does the same, except for three shapes, told by their types when the program is
+// built, which take the checked double paths of float_of.hpp:
 //     float + double                            Extended(t) + dt
 //     float * float                             Extended(V0x) * t
 //     float * float + float * double * float    Extended(V0y) * t + Extended(t) * g * t
 // the last only where the three floats t are the same bits (a different t is another
 // expression) and the double is 0 or of a magnitude from 2^-600 to 2^600; and each only where
-// the double path can tell the float: otherwise the software format decides. Anything else,
+// the double path can tell the float: otherwise the format decides. Anything else,
 // such as float * int32 (a product of up to 55 bits, which double cannot hold) or double *
 // int32 (the speed's components), takes the exact path.
 #pragma once
@@ -28,6 +29,7 @@
 #include <cstdint>
 
 #include "float_of.hpp"
+#include "hard_extended.hpp"
 #include "soft_extended.hpp"
 
 #ifdef KIT_QUICK_FLOAT_OF
@@ -97,16 +99,21 @@ requires(is_term<A> || is_term<B>) auto operator/(A a, B b)
     return Node<Op::divide, decltype(term(a)), decltype(term(b))>{term(a), term(b)};
 }
 
-// The exact path.
+// The exact path, in the format.
+#ifdef KIT_HARDWARE_EXTENDED
+using Exact = HardExtended;
+#else
+using Exact = SoftExtended;
+#endif
 template <Number T>
-SoftExtended exact(const Extended<T>& e)
+Exact exact(const Extended<T>& e)
 {
-    return SoftExtended(e.value);
+    return Exact(e.value);
 }
 template <Op op, class L, class R>
-SoftExtended exact(const Node<op, L, R>& n)
+Exact exact(const Node<op, L, R>& n)
 {
-    const SoftExtended a = exact(n.left), b = exact(n.right);
+    const Exact a = exact(n.left), b = exact(n.right);
     if constexpr (op == Op::add)
         return a + b;
     else if constexpr (op == Op::multiply)
@@ -126,11 +133,19 @@ float float_of(const E& e)
 {
     return exact(e).to_float();
 }
+// The same, where a shape's double path could not tell: a call of its own, so that the rare
+// exact path keeps the loop around a row's quick path out of memory (the x87 takes its
+// operands from there).
+template <class E>
+[[gnu::noinline]] float rare_float_of(E e)
+{
+    return exact(e).to_float();
+}
 inline float float_of(const Sum& e)
 {
     if (const auto f = quick::float_of_sum(e.left.value, e.right.value)) [[likely]]
         return *f;
-    return exact(e).to_float();
+    return rare_float_of(e);
 }
 inline float float_of(const Product& e) { return quick::float_of_product(e.left.value, e.right.value); }
 inline float float_of(const Quadratic& e)
@@ -141,7 +156,7 @@ inline float float_of(const Quadratic& e)
         if (const auto f = quick::float_of_quadratic(e.left.left.value, t, e.right.left.right.value)) [[likely]]
             return *f;
     }
-    return exact(e).to_float();
+    return rare_float_of(e);
 }
 
 template <Number T>

@@ -3,7 +3,7 @@
 // the result to float) from the expression in double arithmetic, where a bound on how far
 // that can be from the 64-bit result shows that both round to the same float; and nothing
 // where it cannot (rare: rows near the ground, where the height's two terms nearly cancel),
-// for the software format to decide.
+// for the format itself to decide.
 //
 // Why one float rounding decides it: the double d and the 64-bit result X differ by less
 // than k units in d's last place (ulps). Float midpoints, where rounding to float changes,

@@ -31,7 +31,7 @@ TEST(FloatEnvironment, ProductsAndSumsRoundOnTheirOwn)
 
     // The same with a 64-bit significand: 1 - 2^-80 rounds to 1.
     volatile double x = 1 + 0x1p-40, y = 1 - 0x1p-40, minus_one = -1;
-    const auto product = kit::Extended(x) * y;  // an expression node where the software format computes
+    const auto product = kit::Extended(x) * y;  // an expression node where double rounds to double
     EXPECT_EQ((product + minus_one).to_double(), 0.0);
 }
 
