@@ -14,7 +14,16 @@
 import { closeSync, fstatSync, mkdtempSync, openSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { setFlagsFromString } from 'node:v8';
 import { WASI } from 'node:wasi';
+
+// The whole module compiled by V8's optimizing compiler before the program starts, as a native
+// program is compiled before it runs. By default V8 starts a module in quick baseline code and
+// compiles a function again, optimized, once it has run for a while, but a call already running
+// keeps the code it began with: a program's main, which runs its loop over the whole input in
+// one call, would run it all in baseline code (posloupnost a long sequence in half as long
+// again). Starting takes some 35 ms more.
+setFlagsFromString('--no-liftoff');
 
 const [path, ...args] = process.argv.slice(2);
 if (path === undefined) {

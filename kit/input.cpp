@@ -164,6 +164,11 @@ namespace {
     return count;
 }
 
+// The forms of the reading ahead, one for each kind of processor below.
+enum class Form { every_processor,
+                  avx2,
+                  avx512 };
+
 // A block of 64 bytes from p, where the bytes at hand go on past it, so that every byte of it
 // is input (not the byte at the end, after which more may come). Its numbers are read from
 // masks of its bytes' classes, each from where its digits start to where they end, apart from
@@ -172,10 +177,6 @@ namespace {
 // byte of any other kind, the first number of more than nine digits (which alone can be out of
 // range), or the last whose end is not inside the block; the exact path reads on from there.
 // Each form below has this inlined, built for its processor.
-enum class Form { every_processor,
-                  avx2,
-                  avx512 };
-
 template <Form form>
 [[gnu::always_inline]] inline int read_blocks(unsigned char* p, const unsigned char* end, std::int32_t* values, unsigned char** ends)
 {
@@ -208,9 +209,9 @@ template <Form form>
         count += n;
         if (other != std::uint64_t{1} << 63 || n != std::popcount(lasts))
             break;
-        // Every number was read, and the block holds nothing else but white space: the next
-        // starts where its last number ends, which the digits alone tell. They are known
-        // soonest, and the next block's bytes are loaded the sooner for it.
+        // Every number was read, and up to its last byte the block holds nothing else but
+        // white space: the next starts where its last number ends, which the digits alone
+        // tell. They are known soonest, and the next block's bytes are loaded the sooner for it.
         p += 64 - std::countl_zero(c.digits & ~(c.digits >> 1) & ~(std::uint64_t{1} << 63));
     }
     return count;

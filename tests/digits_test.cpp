@@ -169,6 +169,10 @@ const Form forms[] = {
     {"avx2", kit::wide::sse2::number_length, kit::wide::sse2::value_before, kit::wide::sse2::count_line_ends,
      kit::wide::sse2::signed_byte_sum, kit::wide::avx2::sum_to_line_end, kit::wide::avx2::classes_of_64,
      kit::wide::avx2::runs_here()},
+    // AVX-512 has its own classes alone (for its reading ahead); the rest is sse2's.
+    {"avx512", kit::wide::sse2::number_length, kit::wide::sse2::value_before, kit::wide::sse2::count_line_ends,
+     kit::wide::sse2::signed_byte_sum, kit::wide::sse2::sum_to_line_end, kit::wide::avx512::classes_of_64,
+     kit::wide::avx512::runs_here()},
 #endif
 #ifdef KIT_WIDE_SIMD128
     {"simd128", kit::wide::simd128::number_length, kit::wide::simd128::value_before, kit::wide::simd128::count_line_ends,

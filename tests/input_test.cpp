@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -519,9 +520,10 @@ TEST(ReadInt, ReadsEveryPlaceOfABlockAsThePlainRulesDo)
     }
 }
 
-// Each form of the reading ahead by itself, from every place of sequences at random and of
-// the plain block with something else in it: each number it hands out is the model's next read,
-// a value and the position after it, and both forms read as many.
+// Each form of the reading ahead by itself, from every place of sequences at random, of the
+// plain block with something else in it and of blocks full of numbers: each number it hands
+// out is the model's next read, a value and the position after it, and every form reads as
+// many.
 TEST(ReadInt, ReadsAheadInEachFormAsThePlainRulesDo)
 {
     using Form = int (*)(unsigned char*, const unsigned char*, std::int32_t*, unsigned char**);
@@ -549,6 +551,27 @@ TEST(ReadInt, ReadsAheadInEachFormAsThePlainRulesDo)
             texts.push_back(text.insert(at, other));
         }
     }
+    // Blocks as full as they get, up to 32 numbers, which the AVX-512 form converts eight at a
+    // time: one digit apart by each byte of white space, or minus signs with none between the
+    // numbers, and as densely numbers of one to three digits among some of nine and ten.
+    const char spaces[] = " \t\n\v\f\r";
+    std::string ones, negatives, mixed;
+    for (int i = 0; ones.size() < 400; ++i) {
+        ones += static_cast<char>('0' + i % 10);
+        ones += spaces[i % 6];
+        negatives += '-';
+        negatives += static_cast<char>('0' + i % 10);
+    }
+    while (mixed.size() < 400) {
+        const auto kind = random() % 32;
+        const bool negative = random() % 2 == 1;
+        if (!mixed.empty() && (!negative || random() % 2 == 1))
+            mixed += spaces[random() % 6];
+        const int digits = kind < 24 ? 1 : kind < 28 ? 2 + static_cast<int>(kind % 2)
+                                                     : 9 + static_cast<int>(kind / 31);
+        mixed += std::string(negative ? "-" : "") + (kind == 28 ? "000000001" : digits_of(random, digits));
+    }
+    texts.insert(texts.end(), {ones, negatives, mixed});
     for (const std::string& text : texts) {
         // The room that a byte source keeps around its bytes, filled with digits that no
         // number may take in.
@@ -561,8 +584,13 @@ TEST(ReadInt, ReadsAheadInEachFormAsThePlainRulesDo)
             std::vector<int> counts(forms.size(), -1);
             for (std::size_t f = 0; f < forms.size(); ++f) {
                 SCOPED_TRACE(std::string(forms[f].name) + " form from byte " + std::to_string(from) + " of \"" + text + "\"");
+                // Filled anew for each form, lest one that leaves a number out pass on what
+                // the form before it wrote there: with a value of ten digits, which none hands
+                // out.
                 std::int32_t values[kit::detail::ahead_room];
                 unsigned char* ends[kit::detail::ahead_room];
+                std::fill(std::begin(values), std::end(values), std::numeric_limits<std::int32_t>::min());
+                std::fill(std::begin(ends), std::end(ends), nullptr);
                 counts[f] = forms[f].read(first + from, end, values, ends);
                 ASSERT_LE(counts[f], kit::detail::ahead_room);
                 Model model{text};
