@@ -445,9 +445,11 @@ __attribute__((target(KIT_WIDE_AVX512_TARGET))) inline ByteClasses classes_of_64
 
 // The values of the k-th number and the three after it, each in the lowest 32 bits of a lane
 // of 16 bytes: the lane takes the 16 bytes before the number's end from the block's digit
-// values (its bytes less '0') with those before its first digit cleared, and converts them as
-// sse2::value_before() does. `last` and `more` hold each number's last place in the block and
-// its digits less one, the i-th number's in byte i.
+// values (its bytes less '0') with those before its first digit cleared, and sums them in
+// pairs of digits, fours and eights, each times its power of ten (the pairs by one byte
+// multiply-add, where sse2::value_before() takes even and odd bytes apart). `last` and `more`
+// hold each number's last place in the block and its digits less one, the i-th number's in
+// byte i.
 __attribute__((target(KIT_WIDE_AVX512_TARGET))) inline __m512i four_values(__m512i digit_values, __m512i last, __m512i more, int k)
 {
     const __m512i place = _mm512_loadu_si512(places);
