@@ -319,11 +319,14 @@ inline SixteenDigits sixteen_digits(std::uint32_t high, std::uint32_t low)
     const __m128i low_halves = _mm_sub_epi32(numbers, _mm_mul_epu32(high_halves, _mm_set1_epi32(10000)));
     const __m128i halves = _mm_or_si128(high_halves, _mm_slli_epi64(low_halves, 32));
     const __m128i high_pairs = _mm_srli_epi16(_mm_mulhi_epu16(halves, _mm_set1_epi16(5243)), 3);
-    const __m128i low_pairs = _mm_sub_epi16(halves, _mm_mullo_epi16(high_pairs, _mm_set1_epi16(100)));
-    const __m128i pairs = _mm_or_si128(high_pairs, _mm_slli_epi32(low_pairs, 16));
+    // A 32-bit lane's pairs are high + (x - 100 high) 2^16: high in both of its 16-bit lanes,
+    // times 1 and -100, plus x moved to the upper one, each 16-bit lane modulo 2^16.
+    const __m128i high_twice = _mm_or_si128(high_pairs, _mm_slli_epi32(high_pairs, 16));
+    const __m128i pairs = _mm_add_epi16(_mm_slli_epi32(halves, 16), _mm_mullo_epi16(high_twice, _mm_set1_epi32(static_cast<int>(0xff9c0001u))));
+    // A 16-bit lane's digit values are tens + (x - 10 tens) 2^8 = x 2^8 - 2559 tens, modulo 2^16.
     const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
-    const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
-    const __m128i digits = _mm_add_epi8(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
+    const __m128i values = _mm_add_epi16(_mm_slli_epi16(pairs, 8), _mm_mullo_epi16(tens, _mm_set1_epi16(-2559)));
+    const __m128i digits = _mm_add_epi8(values, _mm_set1_epi8('0'));
     return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits)),
             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(digits, digits)))};
 }
