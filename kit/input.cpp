@@ -195,7 +195,9 @@ template <Form form>
         const std::uint64_t other = ~(c.digits | c.spaces | signs) | std::uint64_t{1} << 63;
         const std::uint64_t plain = (other & (0 - other)) - 1;
         const std::uint64_t starts = c.digits & ~(c.digits << 1);
-        const std::uint64_t lasts = c.digits & ~(c.digits >> 1) & plain;
+        // The last digit of each run of digits, but at byte 63, where the run may go on.
+        const std::uint64_t run_ends = c.digits & ~(c.digits >> 1) & ~(std::uint64_t{1} << 63);
+        const std::uint64_t lasts = run_ends & plain;
         const std::uint64_t negatives = signs << 1;
         if (lasts == 0)
             break;
@@ -212,7 +214,7 @@ template <Form form>
         // Every number was read, and up to its last byte the block holds nothing else but
         // white space: the next starts where its last number ends, which the digits alone
         // tell. They are known soonest, and the next block's bytes are loaded the sooner for it.
-        p += 64 - std::countl_zero(c.digits & ~(c.digits >> 1) & ~(std::uint64_t{1} << 63));
+        p += 64 - std::countl_zero(run_ends);
     }
     return count;
 }
